@@ -1,0 +1,31 @@
+#include "ChampFiche.h"
+
+#include "TexteAnsi.h"
+
+#include <algorithm>
+
+namespace ChampFiche {
+
+QString Lire(const TChaine255 &champ)
+{
+    const auto *texte = reinterpret_cast<const char *>(champ.Octets.data() + 1);
+    return TexteAnsi::VersTexte(QByteArrayView(texte, champ.Octets[0]));
+}
+
+void Ecrire(TChaine255 &champ, const QString &texte)
+{
+    const QByteArray octets = Couper(TexteAnsi::VersOctets(texte));
+    champ.Octets[0] = static_cast<std::uint8_t>(octets.size());
+    std::copy(octets.cbegin(), octets.cend(), champ.Octets.begin() + 1);
+}
+
+QByteArray Couper(QByteArray octets)
+{
+    if (octets.size() <= LongueurMaxTexte)
+        return octets;
+    const bool coupeUnSautDeLigne = octets[LongueurMaxTexte - 1] == '\r' && octets[LongueurMaxTexte] == '\n';
+    octets.truncate(coupeUnSautDeLigne ? LongueurMaxTexte - 1 : LongueurMaxTexte);
+    return octets;
+}
+
+}

@@ -1,0 +1,57 @@
+#include "EInOutError.h"
+
+#include <cerrno>
+
+namespace {
+
+std::string MessagePour(int code)
+{
+    switch (code) {
+    case EInOutError::FichierIntrouvable: return "File not found";
+    case EInOutError::NomInvalide: return "Invalid filename";
+    case EInOutError::TropDeFichiersOuverts: return "Too many open files";
+    case EInOutError::AccesRefuse: return "File access denied";
+    case EInOutError::LectureAuDela: return "Read beyond end of file";
+    case EInOutError::DisquePlein: return "Disk full";
+    default: return "I/O error " + std::to_string(code);
+    }
+}
+
+}
+
+EInOutError::EInOutError(int code)
+    : std::runtime_error(MessagePour(code)), code_(code)
+{
+}
+
+EInOutError EInOutError::DepuisErrno(int numeroErreur)
+{
+    switch (numeroErreur) {
+    case ENOENT:
+        return EInOutError(FichierIntrouvable);
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EINVAL:
+        return EInOutError(NomInvalide);
+    case EMFILE:
+    case ENFILE:
+        return EInOutError(TropDeFichiersOuverts);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: // a folder where the logbook should be: nothing to open
+        return EInOutError(AccesRefuse);
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return EInOutError(DisquePlein);
+    default:
+        return EInOutError(numeroErreur);
+    }
+}
+
+QString EInOutError::Message() const
+{
+    return QString::fromLatin1(what());
+}

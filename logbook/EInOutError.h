@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// The one error that every failed file operation raises. Codes and messages
+// are those the user of a classic Windows logbook is used to reading.
+class EInOutError : public std::runtime_error {
+public:
+    enum : int {
+        FichierIntrouvable = 2,
+        NomInvalide = 3,
+        TropDeFichiersOuverts = 4,
+        AccesRefuse = 5,
+        LectureAuDela = 100,
+        DisquePlein = 101,
+    };
+
+    explicit EInOutError(int code);
+
+    // Builds the error for a failed system call from its errno value.
+    static EInOutError DepuisErrno(int numeroErreur);
+
+    int Code() const { return code_; }
+    QString Message() const;
+
+private:
+    int code_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// One text control of the logbook window, as the table sees it.
+class TChampTexte {
+public:
+    virtual ~TChampTexte() = default;
+    virtual QString Texte() const = 0; // the memo joins its lines with CR LF
+    virtual void Remplacer(const QString &texte) = 0;
+    virtual void Effacer() = 0;
+};
+
+// The five fields of the logbook window, named after the record's fields.
+struct VueFiche {
+    TChampTexte &Nom;
+    TChampTexte &Prenom;
+    TChampTexte &Adresse;
+    TChampTexte &Telephone;
+    TChampTexte &EMail;
+};
