@@ -24,6 +24,11 @@ EInOutError::EInOutError(int code)
 {
 }
 
+EInOutError::EInOutError(int code, const std::string &message)
+    : std::runtime_error(message), code_(code)
+{
+}
+
 EInOutError EInOutError::DepuisErrno(int numeroErreur)
 {
     switch (numeroErreur) {
@@ -47,7 +52,9 @@ EInOutError EInOutError::DepuisErrno(int numeroErreur)
 #endif
         return EInOutError(DisquePlein);
     default:
-        return EInOutError(numeroErreur);
+        // Some errno values share a number with a classic code (EIO is 5,
+        // EINTR 4): the message must still name the system's error.
+        return EInOutError(numeroErreur, "I/O error " + std::to_string(numeroErreur));
     }
 }
 

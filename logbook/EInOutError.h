@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 // The one error that every failed file operation raises. Codes and messages
 // are those the user of a classic Windows logbook is used to reading.
@@ -26,5 +27,7 @@ public:
     QString Message() const;
 
 private:
+    EInOutError(int code, const std::string &message);
+
     int code_;
 };

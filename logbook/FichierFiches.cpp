@@ -7,11 +7,15 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
 #endif
 
 namespace FichierFiches {
@@ -44,6 +48,24 @@ void SynchroniserDossier([[maybe_unused]] const QString &dossier)
 #endif
 }
 
+// A large table fills far faster in huge pages: one page fault per 2 MB
+// instead of one per 4 KB. Only a hint; a refusal does no harm.
+void PreferGrandesPages([[maybe_unused]] const std::vector<TFiche> &fiches)
+{
+#ifdef Q_OS_LINUX
+    constexpr std::size_t Seuil = std::size_t(32) << 20; // below, the block may share the heap
+    constexpr std::uintptr_t GrandePage = std::uintptr_t(2) << 20;
+    const std::size_t octets = fiches.capacity() * sizeof(TFiche);
+    if (octets < Seuil)
+        return;
+    const auto debut = reinterpret_cast<std::uintptr_t>(fiches.data());
+    const std::uintptr_t premiere = (debut + GrandePage - 1) & ~(GrandePage - 1);
+    const std::uintptr_t fin = (debut + octets) & ~(GrandePage - 1);
+    if (fin > premiere)
+        ::madvise(reinterpret_cast<void *>(premiere), fin - premiere, MADV_HUGEPAGE);
+#endif
+}
+
 }
 
 std::vector<TFiche> Lire(QIODevice &source)
@@ -51,7 +73,10 @@ std::vector<TFiche> Lire(QIODevice &source)
     const qint64 nombre = source.size() / TailleFiche;
     if (nombre == 0)
         return {};
-    std::vector<TFiche> fiches(static_cast<std::size_t>(nombre));
+    std::vector<TFiche> fiches;
+    fiches.reserve(static_cast<std::size_t>(nombre));
+    PreferGrandesPages(fiches);
+    fiches.resize(static_cast<std::size_t>(nombre));
     const qint64 attendu = nombre * TailleFiche;
     errno = 0;
     const qint64 lu = source.read(reinterpret_cast<char *>(fiches.data()), attendu);
@@ -111,6 +136,14 @@ void Enregistrer(const QString &chemin, std::span<const TFiche> fiches)
         fichier.cancelWriting();
         throw ErreurSysteme(numeroErreur);
     }
+#ifndef Q_OS_WIN
+    // commit() syncs too but ignores a failure, then renames anyway.
+    if (::fsync(fichier.handle()) != 0) {
+        const int numeroErreur = errno;
+        fichier.cancelWriting();
+        throw ErreurSysteme(numeroErreur);
+    }
+#endif
     errno = 0;
     if (!fichier.commit())
         throw ErreurSysteme(errno);

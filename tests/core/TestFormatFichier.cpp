@@ -1,0 +1,229 @@
+// The logbook file byte for byte: what a load reads, what a save writes.
+
+#include "Support.h"
+#include "TexteAnsi.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Octets(std::initializer_list<int> valeurs)
+{
+    QByteArray octets;
+    for (int valeur : valeurs)
+        octets.append(static_cast<char>(valeur));
+    return octets;
+}
+
+}
+
+class TestFormatFichier : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void chargementPuisEnregistrement_data();
+    void chargementPuisEnregistrement();
+    void stockageDUnTexte_data();
+    void stockageDUnTexte();
+    void suiteDuChampGardee();
+    void chaqueOctetFaitLAllerRetour();
+    void fichierFaitMain();
+
+private:
+    QString Chemin() const { return Dossier_->filePath(QStringLiteral("peche.adr")); }
+    std::unique_ptr<QTemporaryDir> Dossier_;
+};
+
+void TestFormatFichier::init()
+{
+    Dossier_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(Dossier_->isValid());
+}
+
+void TestFormatFichier::chargementPuisEnregistrement_data()
+{
+    QTest::addColumn<QByteArray>("fichier");
+    QTest::addColumn<int>("nombre");
+    QTest::addColumn<QStringList>("premiere");
+    QTest::addColumn<QByteArray>("enregistre"); // after a save with nothing typed
+
+    const QByteArray trois = FicheBrute({"un", "1 g", "a", "b", "c"}, "reste")
+        + FicheBrute({"deux", "", "", "", ""}) + FicheBrute({"trois", "", "", "", "fin"}, "\xff\xfe");
+    const QByteArray vide(TailleFiche, '\0');
+
+    QTest::newRow("vide") << QByteArray() << 1 << TextesVides() << vide;
+    QTest::newRow("1 octet") << QByteArray(1, '\x05') << 1 << TextesVides() << vide;
+    QTest::newRow("1279 octets") << QByteArray(TailleFiche - 1, 'x') << 1 << TextesVides() << vide;
+    QTest::newRow("3 fiches") << trois << 3 << QStringList{"un", "1 g", "a", "b", "c"} << trois;
+    QTest::newRow("3 fiches + 100 octets")
+        << trois + QByteArray(100, 'z') << 3 << QStringList{"un", "1 g", "a", "b", "c"} << trois;
+
+    const QByteArray longueurZero = ChampBrut("", "du texte qui ne compte pas") + ChampBrut("", QByteArray(255, 'q'))
+        + ChampBrut("", "\r\n") + ChampBrut("", "\x01\x02") + ChampBrut("x");
+    QTest::newRow("longueur 0 suivie d'octets") << longueurZero << 1 << QStringList{"", "", "", "", "x"}
+                                                << longueurZero;
+
+    const QByteArray memo = FicheBrute({"", "", Octets({'a', 13, 10, 'b'}), "", ""});
+    QTest::newRow("memo CR LF") << memo << 1 << QStringList{"", "", "a\r\nb", "", ""} << memo;
+
+    const QByteArray ansi = FicheBrute({Octets({0xE9}), Octets({0x80}), Octets({0x9C, 0x8C}), "\xe0 l'\xe9tang", ""});
+    QTest::newRow("Windows-1252") << ansi << 1 << QStringList{u"é"_s, u"€"_s, u"œŒ"_s, u"à l'étang"_s, ""}
+                                  << ansi;
+
+    const QByteArray zero = FicheBrute({Octets({'a', 0, 'b'}), Octets({0}), "", "", ""}, "apres");
+    QTest::newRow("octet zéro dans le texte")
+        << zero << 1 << QStringList{QString::fromLatin1("a\0b", 3), QString(QChar(0)), "", "", ""} << zero;
+}
+
+// A save right after a load writes whole records only, each slot's bytes as
+// they stand, so what was read comes back exactly.
+void TestFormatFichier::chargementPuisEnregistrement()
+{
+    QFETCH(QByteArray, fichier);
+    QFETCH(int, nombre);
+    QFETCH(QStringList, premiere);
+    QFETCH(QByteArray, enregistre);
+
+    EcrireOctets(Chemin(), fichier);
+    CarnetFactice carnet(Chemin());
+    carnet.Vue.Saisir({"ancien", "texte", "d'une", "autre", "fiche"});
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), nombre);
+    QCOMPARE(carnet.Table.Courant(), 1);
+    QCOMPARE(carnet.Vue.Textes(), premiere);
+
+    carnet.Table.EnregistrerFiches();
+    const QByteArray ecrit = LireOctets(Chemin());
+    QCOMPARE(ecrit.size(), nombre * TailleFiche);
+    QCOMPARE(ecrit, enregistre);
+}
+
+void TestFormatFichier::stockageDUnTexte_data()
+{
+    QTest::addColumn<int>("champ"); // 0 Nom .. 4 EMail
+    QTest::addColumn<QString>("saisi");
+    QTest::addColumn<QByteArray>("stocke"); // the length byte and the text
+
+    QTest::newRow("vide") << 0 << QString() << Octets({0});
+    QTest::newRow("memo a CR LF b") << 2 << QStringLiteral("a\r\nb") << Octets({4, 'a', 13, 10, 'b'});
+    QTest::newRow("255 caractères") << 0 << QString(255, 'x') << Octets({255}) + QByteArray(255, 'x');
+    QTest::newRow("300 caractères coupés à 255")
+        << 3 << QString(300, 'y') << Octets({255}) + QByteArray(255, 'y');
+    QTest::newRow("300 é coupés à 255 octets")
+        << 4 << QString(300, QChar(0xE9)) << Octets({255}) + QByteArray(255, '\xe9');
+    QTest::newRow("coupe entre CR et LF tombe avant le CR")
+        << 2 << QString(254, 'm') + "\r\nsuite" << Octets({254}) + QByteArray(254, 'm');
+    QTest::newRow("CR LF juste avant la coupe gardé")
+        << 2 << QString(253, 'm') + "\r\nsuite" << Octets({255}) + QByteArray(253, 'm') + "\r\n";
+    QTest::newRow("CR seul en 255e octet gardé")
+        << 1 << QString(254, 'm') + "\rsuite" << Octets({255}) + QByteArray(254, 'm') + "\r";
+    QTest::newRow("é € œ") << 1 << u"é € œ"_s << Octets({5, 0xE9, ' ', 0x80, ' ', 0x9C});
+    QTest::newRow("octet zéro") << 0 << QString::fromLatin1("a\0b", 3) << Octets({3, 'a', 0, 'b'});
+}
+
+void TestFormatFichier::stockageDUnTexte()
+{
+    QFETCH(int, champ);
+    QFETCH(QString, saisi);
+    QFETCH(QByteArray, stocke);
+
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches(); // no file yet: one empty entry
+    QStringList textes = TextesVides();
+    textes[champ] = saisi;
+    carnet.Vue.Saisir(textes);
+    carnet.Table.EnregistrerFiches();
+
+    const QByteArray ecrit = LireOctets(Chemin());
+    QCOMPARE(ecrit.size(), TailleFiche);
+    QCOMPARE(ecrit.mid(champ * 256, stocke.size()), stocke);
+    for (int autre = 0; autre < 5; ++autre)
+        if (autre != champ)
+            QCOMPARE(ecrit.at(autre * 256), '\0');
+
+    // What a reload shows is the stored text, cut where it was cut.
+    CarnetFactice relu(Chemin());
+    relu.Table.ChargerFiches();
+    QCOMPARE(relu.Vue.Textes().at(champ), TexteAnsi::VersTexte(stocke.mid(1)));
+}
+
+// Storing a shorter text sets the length and the text's bytes only; the
+// bytes after it stay as they were read.
+void TestFormatFichier::suiteDuChampGardee()
+{
+    const QByteArray fiche = FicheBrute({"un long texte", "", "", "", ""}, "DECHETS");
+    EcrireOctets(Chemin(), fiche);
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Vue.Nom.Remplacer(QStringLiteral("court"));
+    carnet.Table.EnregistrerFiches();
+
+    QByteArray attendu = fiche;
+    attendu[0] = 5;
+    attendu.replace(1, 5, "court");
+    QCOMPARE(LireOctets(Chemin()), attendu);
+}
+
+// Every byte value is a character: none is dropped, changed or taken as an
+// end of text on its way through the fields and back to the file.
+void TestFormatFichier::chaqueOctetFaitLAllerRetour()
+{
+    QByteArray tous;
+    for (int octet = 0; octet < 256; ++octet)
+        tous.append(static_cast<char>(octet));
+    const QByteArray fichier = FicheBrute({tous.left(255), tous.right(1), tous.mid(100, 155), "", tous.left(1)})
+        + FicheBrute({tous.mid(1), "", "", tous.left(128), tous.mid(128, 127)}, "\x81\x8d\x8f\x90\x9d");
+    EcrireOctets(Chemin(), fichier);
+
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Vue.Nom.Texte().size(), 255);
+    QCOMPARE(carnet.Vue.Nom.Texte().front(), QChar(0));
+    QCOMPARE(carnet.Vue.Prenom.Texte(), QString(QChar(0xFF)));
+    // Each move stores the shown entry from the fields and shows one again.
+    carnet.Table.SuivantClick();
+    carnet.Table.PrecedentClick();
+    carnet.Table.DernierClick();
+    carnet.Table.PremierClick();
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(Chemin()), fichier);
+}
+
+// A logbook made by hand, outside this program: Windows-1252 text, memo lines
+// joined by CR LF, junk after each text and a partial record at the end.
+void TestFormatFichier::fichierFaitMain()
+{
+    const QByteArray original = LireOctets(QStringLiteral(GRAVOLIN_FIXTURES "/carnet-fait-main.adr"));
+    QCOMPARE(original.size(), 3 * TailleFiche + 700);
+    EcrireOctets(Chemin(), original);
+
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), 3);
+    const QList<QStringList> attendues{
+        {u"12/06/1998"_s, u"0,8 g"_s, u"3 truites\r\n1 brochet de 62 cm\r\nperdu l'épuisette"_s,
+         u"Étang de la Gravière"_s, u"pluie fine, 14 °C"_s},
+        {u"13/06/1998"_s, u""_s, u"rien\r\n"_s, u"Le Doubs à Besançon"_s, u"orage — vent d'ouest"_s},
+        {u"14/06/1998"_s, u"2 g"_s, u"Coût des appâts : 12 €\r\nœufs de saumon\r\n\r\nÀ refaire !"_s,
+         u"Lac d'Annecy"_s, u"soleil, « grand beau »"_s},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(carnet.Table.Courant(), i);
+        QCOMPARE(carnet.Vue.Textes(), attendues[i - 1]);
+        carnet.Table.SuivantClick();
+    }
+    QCOMPARE(carnet.Table.NbFiches(), 4);
+
+    // Back to three entries: the next save keeps every byte of the whole
+    // records and drops the partial one.
+    carnet.Table.ChargerFiches();
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(Chemin()), original.left(3 * TailleFiche));
+}
+
+QTEST_GUILESS_MAIN(TestFormatFichier)
+#include "TestFormatFichier.moc"

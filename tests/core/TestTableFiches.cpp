@@ -1,0 +1,313 @@
+// The logbook table through a fake view: loads, moves and saves as the
+// logbook window drives them.
+
+#include "CheminFichier.h"
+#include "Support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Entry n of the test logbooks: its number in every field.
+QStringList TextesNumero(int n)
+{
+    const QString numero = QString::number(n);
+    return {"nom " + numero, "prenom " + numero, "adresse " + numero + "\r\nligne 2", "tel " + numero,
+            "mail " + numero};
+}
+
+QByteArray CarnetNumerote(int nombre)
+{
+    QByteArray octets;
+    for (int n = 1; n <= nombre; ++n) {
+        const QStringList textes = TextesNumero(n);
+        octets += FicheBrute({textes[0].toLatin1(), textes[1].toLatin1(), textes[2].toLatin1(),
+                              textes[3].toLatin1(), textes[4].toLatin1()},
+                             "ancien texte");
+    }
+    return octets;
+}
+
+const QStringList Saisis{"saisi", "s2", "s3\r\ns3", "s4", "s5"};
+
+}
+
+class TestTableFiches : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void routeDUnUsageTypique();
+    void deplacements_data();
+    void deplacements();
+    void redisplayCoupeA255();
+    void sansLimiteDeCapacite();
+    void etatCoherentApresChargement_data();
+    void etatCoherentApresChargement();
+    void nouvelleFicheVideMemeSiLeSlotAServi();
+    void blanchimentEnregistre_data();
+    void blanchimentEnregistre();
+    void rechargementOublieCeQuiNAPasEteEnregistre();
+    void premierEnregistrementCreeLeDossier();
+
+private:
+    QString Chemin() const { return Dossier_->filePath(QStringLiteral("peche.adr")); }
+    std::unique_ptr<QTemporaryDir> Dossier_;
+};
+
+void TestTableFiches::init()
+{
+    Dossier_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(Dossier_->isValid());
+}
+
+void TestTableFiches::routeDUnUsageTypique()
+{
+    {
+        CarnetFactice carnet(Chemin());
+        carnet.Table.ChargerFiches(); // first run: no file yet
+        QCOMPARE(carnet.Table.NbFiches(), 1);
+        carnet.Vue.Saisir(TextesNumero(1));
+        carnet.Table.SuivantClick();
+        QCOMPARE(carnet.Vue.Textes(), TextesVides());
+        carnet.Vue.Saisir(TextesNumero(2));
+        carnet.Table.EnregistrerFiches();
+    }
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), 2);
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
+    carnet.Table.DernierClick();
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(2));
+    carnet.Vue.Adresse.Remplacer(QStringLiteral("corrigé\r\nen deux lignes"));
+    carnet.Table.SuivantClick();
+    carnet.Vue.Saisir(TextesNumero(3));
+    carnet.Table.PremierClick();
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
+    carnet.Table.SuivantClick();
+    QCOMPARE(carnet.Vue.Adresse.Texte(), QStringLiteral("corrigé\r\nen deux lignes"));
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(Chemin()).size(), 3 * TailleFiche);
+
+    CarnetFactice relu(Chemin());
+    relu.Table.ChargerFiches();
+    QCOMPARE(relu.Table.NbFiches(), 3);
+    QStringList deuxieme = TextesNumero(2);
+    deuxieme[2] = QStringLiteral("corrigé\r\nen deux lignes");
+    const QList<QStringList> attendues{TextesNumero(1), deuxieme, TextesNumero(3)};
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(TextesFiche(relu.Table.Fiche(i)), attendues[i - 1]);
+}
+
+void TestTableFiches::deplacements_data()
+{
+    QTest::addColumn<int>("depart");
+    QTest::addColumn<QString>("bouton");
+    QTest::addColumn<int>("courant");
+    QTest::addColumn<int>("nombre");
+    QTest::addColumn<bool>("stocke"); // the texts typed reach the entry left
+    QTest::addColumn<QStringList>("affiches");
+
+    QTest::newRow("<< depuis 2") << 2 << "<<" << 1 << 3 << true << TextesNumero(1);
+    QTest::newRow("<< sur la première stocke et réaffiche") << 1 << "<<" << 1 << 3 << true << Saisis;
+    QTest::newRow("< depuis 3") << 3 << "<" << 2 << 3 << true << TextesNumero(2);
+    QTest::newRow("< sur la première ne fait rien") << 1 << "<" << 1 << 3 << false << Saisis;
+    QTest::newRow("> depuis 1") << 1 << ">" << 2 << 3 << true << TextesNumero(2);
+    QTest::newRow("> après la dernière commence une fiche vide") << 3 << ">" << 4 << 4 << true << TextesVides();
+    QTest::newRow(">> depuis 1") << 1 << ">>" << 3 << 3 << true << TextesNumero(3);
+    QTest::newRow(">> sur la dernière stocke et réaffiche") << 3 << ">>" << 3 << 3 << true << Saisis;
+}
+
+void TestTableFiches::deplacements()
+{
+    QFETCH(int, depart);
+    QFETCH(QString, bouton);
+    QFETCH(int, courant);
+    QFETCH(int, nombre);
+    QFETCH(bool, stocke);
+    QFETCH(QStringList, affiches);
+
+    EcrireOctets(Chemin(), CarnetNumerote(3));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    while (carnet.Table.Courant() < depart)
+        carnet.Table.SuivantClick();
+    carnet.Vue.Saisir(Saisis);
+
+    if (bouton == "<<")
+        carnet.Table.PremierClick();
+    else if (bouton == "<")
+        carnet.Table.PrecedentClick();
+    else if (bouton == ">")
+        carnet.Table.SuivantClick();
+    else
+        carnet.Table.DernierClick();
+
+    QCOMPARE(carnet.Table.Courant(), courant);
+    QCOMPARE(carnet.Table.NbFiches(), nombre);
+    QCOMPARE(carnet.Vue.Textes(), affiches);
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(depart)), stocke ? Saisis : TextesNumero(depart));
+}
+
+// "<<" and ">>" redisplay what they stored, so a long text comes back cut.
+void TestTableFiches::redisplayCoupeA255()
+{
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Vue.Nom.Remplacer(QString(300, 'n'));
+    carnet.Table.PremierClick();
+    QCOMPARE(carnet.Vue.Nom.Texte(), QString(255, 'n'));
+    carnet.Vue.EMail.Remplacer(QString(256, 'e'));
+    carnet.Table.DernierClick();
+    QCOMPARE(carnet.Vue.EMail.Texte(), QString(255, 'e'));
+}
+
+void TestTableFiches::sansLimiteDeCapacite()
+{
+    EcrireOctets(Chemin(), CarnetNumerote(150));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), 150);
+    for (int n = 2; n <= 150; ++n) {
+        carnet.Table.SuivantClick();
+        QCOMPARE(carnet.Vue.Textes(), TextesNumero(n));
+    }
+    carnet.Table.SuivantClick();
+    QCOMPARE(carnet.Table.NbFiches(), 151);
+    carnet.Vue.Saisir(TextesNumero(151));
+    carnet.Table.PrecedentClick();
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(150));
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(Chemin()).size(), 151 * TailleFiche);
+
+    CarnetFactice relu(Chemin());
+    relu.Table.ChargerFiches();
+    QCOMPARE(relu.Table.NbFiches(), 151);
+    relu.Table.DernierClick();
+    QCOMPARE(relu.Vue.Textes(), TextesNumero(151));
+    relu.Table.PrecedentClick();
+    QCOMPARE(relu.Vue.Textes(), TextesNumero(150));
+}
+
+void TestTableFiches::etatCoherentApresChargement_data()
+{
+    QTest::addColumn<QByteArray>("contenu");
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<int>("nombre");
+
+    QTest::newRow("fichier absent") << QByteArray() << false << 1;
+    QTest::newRow("fichier vide") << QByteArray() << true << 1;
+    QTest::newRow("1279 octets") << QByteArray(TailleFiche - 1, 'x') << true << 1;
+    QTest::newRow("2 fiches") << CarnetNumerote(2) << true << 2;
+}
+
+// Whatever the file, a load ends on entry 1 of the new table, shown whole:
+// nothing of the logbook loaded before survives in the fields.
+void TestTableFiches::etatCoherentApresChargement()
+{
+    QFETCH(QByteArray, contenu);
+    QFETCH(bool, existe);
+    QFETCH(int, nombre);
+
+    EcrireOctets(Chemin(), CarnetNumerote(5));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Table.DernierClick();
+    carnet.Vue.Saisir(Saisis);
+    if (existe)
+        EcrireOctets(Chemin(), contenu);
+    else
+        QVERIFY(QFile::remove(Chemin()));
+
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), nombre);
+    QCOMPARE(carnet.Table.Courant(), 1);
+    QCOMPARE(carnet.Vue.Textes(), nombre == 1 ? TextesVides() : TextesNumero(1));
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(1)), carnet.Vue.Textes());
+}
+
+// A slot that held an entry of an earlier, longer logbook must not lend its
+// text to an entry started with ">".
+void TestTableFiches::nouvelleFicheVideMemeSiLeSlotAServi()
+{
+    EcrireOctets(Chemin(), CarnetNumerote(4));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    EcrireOctets(Chemin(), CarnetNumerote(3));
+    carnet.Table.ChargerFiches();
+    carnet.Table.DernierClick();
+    carnet.Table.SuivantClick();
+    QCOMPARE(carnet.Table.NbFiches(), 4);
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(4)), TextesVides());
+    carnet.Table.EnregistrerFiches();
+
+    const QByteArray ecrit = LireOctets(Chemin());
+    QCOMPARE(ecrit.size(), 4 * TailleFiche);
+    for (int champ = 0; champ < 5; ++champ)
+        QCOMPARE(ecrit.at(3 * TailleFiche + champ * 256), '\0');
+}
+
+void TestTableFiches::blanchimentEnregistre_data()
+{
+    QTest::addColumn<bool>("parSuivant");
+    QTest::newRow("puis Quitter") << false;
+    QTest::newRow("puis > puis Quitter") << true;
+}
+
+void TestTableFiches::blanchimentEnregistre()
+{
+    QFETCH(bool, parSuivant);
+
+    EcrireOctets(Chemin(), CarnetNumerote(3));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Table.SuivantClick();
+    carnet.Vue.Saisir(TextesVides());
+    if (parSuivant)
+        carnet.Table.SuivantClick();
+    carnet.Table.EnregistrerFiches();
+
+    CarnetFactice relu(Chemin());
+    relu.Table.ChargerFiches();
+    QCOMPARE(relu.Table.NbFiches(), 3);
+    QCOMPARE(TextesFiche(relu.Table.Fiche(2)), TextesVides());
+    QCOMPARE(TextesFiche(relu.Table.Fiche(3)), TextesNumero(3));
+}
+
+// Entries stored in the table but never saved are gone after a reload, and
+// the file never saw them.
+void TestTableFiches::rechargementOublieCeQuiNAPasEteEnregistre()
+{
+    const QByteArray original = CarnetNumerote(2);
+    EcrireOctets(Chemin(), original);
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Vue.Saisir(Saisis);
+    carnet.Table.SuivantClick();
+    carnet.Table.SuivantClick();
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), 2);
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
+    QCOMPARE(LireOctets(Chemin()), original);
+}
+
+// The logbook's folder under the user's data folder does not exist until
+// the first save makes it.
+void TestTableFiches::premierEnregistrementCreeLeDossier()
+{
+    const QString donnees = Dossier_->filePath(QStringLiteral("données"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(donnees));
+    QCOMPARE(CheminFichier(), donnees + "/gravolin/peche.adr");
+
+    CarnetFactice carnet(CheminFichier());
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), 1);
+    QVERIFY(!QDir(donnees).exists());
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(donnees + "/gravolin/peche.adr"), QByteArray(TailleFiche, '\0'));
+}
+
+QTEST_GUILESS_MAIN(TestTableFiches)
+#include "TestTableFiches.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TTableFiches.h"
+#include "VueFiche.h"
+
+#include <QString>
+#include <QStringList>
+
+// One text field kept in memory, in place of an edit or of the memo.
+class ChampTexteFactice : public TChampTexte {
+public:
+    QString Texte() const override { return Texte_; }
+    void Remplacer(const QString &texte) override { Texte_ = texte; }
+    void Effacer() override { Texte_.clear(); }
+
+private:
+    QString Texte_;
+};
+
+// The five fields of the logbook window, without a window. The table keeps
+// references to them: never copy or move one.
+class VueFicheFactice {
+public:
+    VueFicheFactice() = default;
+    VueFicheFactice(const VueFicheFactice &) = delete;
+    VueFicheFactice &operator=(const VueFicheFactice &) = delete;
+
+    VueFiche Vue() { return {Nom, Prenom, Adresse, Telephone, EMail}; }
+
+    // Types five texts, in file order (Nom, Prenom, Adresse, Telephone, EMail).
+    void Saisir(const QStringList &textes);
+    // The five texts shown, in file order.
+    QStringList Textes() const;
+
+    ChampTexteFactice Nom;
+    ChampTexteFactice Prenom;
+    ChampTexteFactice Adresse;
+    ChampTexteFactice Telephone;
+    ChampTexteFactice EMail;
+};
+
+// A table driven through a fake view: what the logbook window would own.
+struct CarnetFactice {
+    explicit CarnetFactice(const QString &chemin) : Table(Vue.Vue(), chemin) {}
+
+    VueFicheFactice Vue;
+    TTableFiches Table;
+};
+
+// Five empty texts: what a blank entry shows.
+QStringList TextesVides();
+
+// The five texts of a record as the table would show them, in file order.
+QStringList TextesFiche(const TFiche &fiche);
