@@ -29,6 +29,8 @@ public:
     std::int32_t NbFiches() const;
     const TFiche &Fiche(std::int32_t i) const;
     const QString &Chemin() const { return Chemin_; }
+    // True from a load that could not read the file until one that could.
+    bool LectureEchouee() const { return ErreurLecture_ != nullptr; }
 
 private:
     TFiche &Slot(std::int32_t i);

@@ -1,0 +1,131 @@
+#!/bin/sh
+# Starts the real program on a virtual screen (Xvfb, with openbox as window
+# manager), walks through its three windows as a user would, and writes a
+# picture of each: accueil.png, apropos.png, carnet.png. The logbook, one
+# entry written here, lives in a temporary home removed at the end; the walk
+# ends with a change typed, "&Quitter" twice, and the change in the file.
+# Usage: captures.sh [program [output folder]]
+# Needs Xvfb, openbox, xdotool, ImageMagick's import and iconv.
+set -eu
+racine=$(cd "$(dirname "$0")/.." && pwd)
+programme=${1:-$racine/build/windows/gravolin}
+sortie=${2:-$racine/docs/captures}
+
+[ -x "$programme" ] || { echo "captures.sh : programme introuvable : $programme" >&2; exit 1; }
+mkdir -p "$sortie"
+sortie=$(cd "$sortie" && pwd)
+
+temp=$(mktemp -d)
+xvfb="" wm="" prog=""
+finir() {
+    for pid in $prog $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$temp"
+}
+trap finir EXIT
+trap 'exit 1' INT TERM HUP
+echec() {
+    echo "captures.sh : ÉCHEC : $*" >&2
+    for f in "$temp"/*.log; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    exit 1
+}
+# Polls "$@" every tenth of a second for at most 20 seconds.
+attendre() {
+    n=200
+    while [ "$n" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.1
+        n=$((n - 1))
+    done
+    return 1
+}
+# The visible window whose title is exactly $1 (a regular expression).
+fenetre() {
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ]
+}
+fenetre_wm() { xdotool get_desktop >/dev/null 2>&1; }
+cachee() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# The picture of window $1 in its frame, once it has been drawn.
+photographier() {
+    sleep 1
+    import -window "$1" -frame "$sortie/$2" || echec "capture de $2"
+    echo "$sortie/$2"
+}
+
+# A home of its own: the program writes its logbook there and nowhere else.
+export HOME="$temp/maison" XDG_DATA_HOME="$temp/maison/.local/share" XDG_CONFIG_HOME="$temp/maison/.config" \
+    XDG_CACHE_HOME="$temp/maison/.cache" XDG_RUNTIME_DIR="$temp/execution"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR WAYLAND_DISPLAY
+
+# A logbook of one entry, as the program writes it: five fields of a length
+# byte and up to 255 bytes of Windows-1252 text, each padded to 256 bytes.
+champ() {
+    printf '%b' "$1" | iconv -f UTF-8 -t WINDOWS-1252 >"$temp/champ"
+    n=$(wc -c <"$temp/champ")
+    printf "\\$(printf '%03o' "$n")"
+    cat "$temp/champ"
+    head -c $((255 - n)) /dev/zero
+}
+fichier="$XDG_DATA_HOME/gravolin/peche.adr"
+mkdir -p "$(dirname "$fichier")"
+{
+    champ "Samedi 8 juin"
+    champ "Raisonnable"
+    champ "Trois truites, une perche\r\nBelle journée au bord de l'eau"
+    champ "Rivière, pont du moulin"
+    champ "Soleil, vent léger"
+} >"$fichier"
+[ "$(wc -c <"$fichier")" -eq 1280 ] || echec "le carnet d'exemple n'a pas 1280 octets"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$temp/ecran" >"$temp/xvfb.log" 2>&1 &
+xvfb=$!
+attendre test -s "$temp/ecran" || echec "Xvfb n'a pas démarré"
+DISPLAY=":$(cat "$temp/ecran")"
+export DISPLAY
+
+openbox >"$temp/openbox.log" 2>&1 &
+wm=$!
+# A window mapped while the window manager starts may never be shown: wait
+# for the window that openbox puts up once it manages the screen.
+attendre fenetre_wm || echec "openbox n'a pas démarré"
+"$programme" >"$temp/gravolin.log" 2>&1 &
+prog=$!
+
+attendre fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas de fenêtre d'accueil"
+accueil=$id
+photographier "$accueil" accueil.png
+
+# P on the welcome window: "A &propos".
+xdotool windowactivate --sync "$accueil" key p
+attendre fenetre '^A propos$' || echec "pas de fenêtre « A propos »"
+apropos=$id
+photographier "$apropos" apropos.png
+# "OK !" has the focus: Space presses it.
+xdotool windowactivate --sync "$apropos" key space
+attendre cachee '^A propos$' || echec "« OK ! » n'a pas caché la fenêtre « A propos »"
+
+# G: "&Gravolin" opens the logbook, which shows its first entry.
+xdotool windowactivate --sync "$accueil" key g
+attendre fenetre '^Gravolin$' || echec "pas de fenêtre du carnet"
+carnet=$id
+photographier "$carnet" carnet.png
+# The focus starts in "Résultats"; Tab leaves it for the five buttons,
+# then "Date", where the text typed goes at the end.
+xdotool windowactivate --sync "$carnet"
+xdotool key --delay 20 Tab Tab Tab Tab Tab Tab End
+xdotool type --delay 20 " au matin"
+
+# Alt+Q saves and goes back to the welcome window; Q there ends the program.
+xdotool key alt+q
+attendre fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "« &Quitter » n'a pas ramené l'accueil"
+xdotool windowactivate --sync "$id" key q
+attendre sh -c "! kill -0 $prog 2>/dev/null" || echec "Q n'a pas terminé le programme"
+code=0
+wait "$prog" || code=$?
+prog=""
+[ "$code" -eq 0 ] || echec "le programme s'est terminé avec le code $code"
+
+[ "$(wc -c <"$fichier")" -eq 1280 ] || echec "le carnet enregistré n'a pas une fiche de 1280 octets"
+# "Date" is the record's first field: its length byte, then its text.
+[ "$(head -c 23 "$fichier" | tail -c 22)" = "Samedi 8 juin au matin" ] || echec "la date modifiée n'est pas dans le carnet"

@@ -1,0 +1,170 @@
+#include "Banc.h"
+
+#include "CheminFichier.h"
+#include "SupportOctets.h"
+#include "SupportSansPrivileges.h"
+#include "TFenetre.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <grp.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TBanc::TBanc()
+{
+    if (!Donnees_.isValid())
+        throw std::runtime_error("no temporary data folder");
+    // Read by CheminFichier(), each time a logbook window is built.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Donnees_.path()));
+    Surveillance_.setInterval(10);
+    connect(&Surveillance_, &QTimer::timeout, this, &TBanc::Surveiller);
+    Surveillance_.start();
+}
+
+TBanc::~TBanc()
+{
+    Fenetres_.reset();
+}
+
+QString TBanc::CheminCarnet() const
+{
+    return CheminFichier();
+}
+
+void TBanc::EcrireCarnet(const QByteArray &octets) const
+{
+    QDir().mkpath(QFileInfo(CheminCarnet()).absolutePath());
+    EcrireOctets(CheminCarnet(), octets);
+}
+
+void TBanc::Demarrer()
+{
+    Fenetres_ = std::make_unique<TFenetresProgramme>();
+    Form1->show();
+    if (!QTest::qWaitForWindowActive(Form1))
+        throw std::runtime_error("the welcome window never became active");
+}
+
+void TBanc::Surveiller()
+{
+    auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (boite == nullptr || !boite->isVisible())
+        return;
+    TBoiteVue vue;
+    vue.Titre = boite->windowTitle();
+    vue.Texte = boite->text();
+    vue.Icone = boite->icon();
+    for (QAbstractButton *bouton : boite->buttons())
+        vue.Boutons << bouton->text();
+    vue.OkSeul = boite->standardButtons() == QMessageBox::Ok && boite->buttons().size() == 1;
+    vue.FenetresVisibles = FenetresVisibles();
+    Boites_ << vue;
+    if (QAbstractButton *ok = boite->button(QMessageBox::Ok))
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else
+        boite->reject();
+}
+
+QStringList FenetresVisibles()
+{
+    QStringList titres;
+    for (QWidget *fenetre : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2), static_cast<QWidget *>(Form3)}) {
+        if (fenetre != nullptr && fenetre->isVisible())
+            titres << fenetre->windowTitle();
+    }
+    return titres;
+}
+
+void Taper(QWidget *controle, const QString &texte)
+{
+    for (const QChar c : texte) {
+        const Qt::Key touche = c.unicode() < 0x80 ? QTest::asciiToKey(static_cast<char>(c.unicode())) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, controle, touche, QString(c), Qt::NoModifier);
+    }
+}
+
+void Touche(Qt::Key touche, const QString &texte, Qt::KeyboardModifiers modificateurs)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == nullptr)
+        throw std::runtime_error("no widget has the focus");
+    QTest::sendKeyEvent(QTest::Click, focus, touche, texte, modificateurs);
+}
+
+void Cliquer(QWidget *controle)
+{
+    QTest::mouseClick(controle, Qt::LeftButton);
+}
+
+int BoucleJusquaFin(const std::function<void()> &action)
+{
+    QTimer secours;
+    secours.setSingleShot(true);
+    QObject::connect(&secours, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    secours.start(5000);
+    QTimer::singleShot(0, action);
+    return QCoreApplication::exec();
+}
+
+int LancerTests(int argc, char **argv, const std::function<std::unique_ptr<QObject>()> &creerTests)
+{
+    QTemporaryDir donnees;
+    if (!donnees.isValid())
+        return 2;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(donnees.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(donnees.path()));
+    QApplication application(argc, argv);
+    PreparerApplication(application);
+    const std::unique_ptr<QObject> tests = creerTests();
+    // Qt Test's crash handler would take SIGTERM and SIGHUP from the
+    // program, which ends on them as a desktop program should.
+    QStringList arguments = QCoreApplication::arguments();
+    arguments << QStringLiteral("-nocrashhandler");
+    return QTest::qExec(tests.get(), arguments);
+}
+
+int LancerTestsSansPrivileges(int argc, char **argv, const std::function<std::unique_ptr<QObject>()> &creerTests)
+{
+    if (!EstRoot())
+        return LancerTests(argc, argv, creerTests);
+    std::fflush(nullptr);
+    const pid_t enfant = ::fork();
+    if (enfant < 0) {
+        std::perror("fork");
+        return 2;
+    }
+    if (enfant == 0) {
+        const gid_t groupe = IdSansPrivileges;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(groupe) != 0 || ::setuid(IdSansPrivileges) != 0) {
+            std::perror("cannot drop privileges");
+            return 2;
+        }
+        // A process that changed user cannot be traced; LeakSanitizer must.
+        ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+        QTemporaryDir maison;
+        if (!maison.isValid())
+            return 2;
+        qputenv("HOME", QFile::encodeName(maison.path()));
+        return LancerTests(argc, argv, creerTests);
+    }
+    int etat = 0;
+    while (::waitpid(enfant, &etat, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(etat)) {
+        std::fprintf(stderr, "unprivileged tests killed by signal %d\n", WTERMSIG(etat));
+        return 128 + WTERMSIG(etat);
+    }
+    return WEXITSTATUS(etat);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Demarrage.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What an error box showed, and which windows were on screen behind it.
+struct TBoiteVue {
+    QString Titre;
+    QString Texte;
+    QMessageBox::Icon Icone = QMessageBox::NoIcon;
+    QStringList Boutons;
+    bool OkSeul = false; // its one button is the standard OK
+    QStringList FenetresVisibles;
+};
+
+// The program as a user finds it when starting it: its three windows, the
+// welcome window on screen and active, and a data folder of its own, empty
+// unless a test puts a logbook there before Demarrer(). Every box that
+// shows up meanwhile is read and closed with its OK button, as a user would.
+class TBanc : public QObject {
+public:
+    TBanc();
+    ~TBanc() override;
+
+    // The logbook file the windows will use.
+    QString CheminCarnet() const;
+    // Puts a logbook file in place before the program starts.
+    void EcrireCarnet(const QByteArray &octets) const;
+
+    // Creates the windows and shows the welcome one.
+    void Demarrer();
+
+    // Every box seen since the start, in order.
+    const QList<TBoiteVue> &Boites() const { return Boites_; }
+
+private:
+    void Surveiller();
+
+    QTemporaryDir Donnees_;
+    std::unique_ptr<TFenetresProgramme> Fenetres_;
+    QTimer Surveillance_;
+    QList<TBoiteVue> Boites_;
+};
+
+// The titles of the program's windows on screen, in the order Form1, Form2, Form3.
+QStringList FenetresVisibles();
+
+inline const QString TitreAccueil = QStringLiteral("Bienvenue dans Le Gravolin v1.0");
+inline const QString TitreCarnet = QStringLiteral("Gravolin");
+inline const QString TitreAPropos = QStringLiteral("A propos");
+
+// Types texte into controle key by key, as a keyboard would, whatever
+// characters it holds.
+void Taper(QWidget *controle, const QString &texte);
+
+// One key with the text it types, sent where the focus is.
+void Touche(Qt::Key touche, const QString &texte = {}, Qt::KeyboardModifiers modificateurs = Qt::NoModifier);
+
+// Clicks controle with the mouse.
+void Cliquer(QWidget *controle);
+
+// Runs the event loop as the program does, does action once it runs, and
+// returns the loop's exit code once something ends it; -1 when nothing has
+// within a few seconds.
+int BoucleJusquaFin(const std::function<void()> &action);
+
+// Installs what the program sets up around its windows, then runs the tests
+// of classe. The data folder is a temporary one from before QApplication
+// exists, so that nothing ever touches the real home.
+int LancerTests(int argc, char **argv, const std::function<std::unique_ptr<QObject>()> &creerTests);
+
+// The same, as the unprivileged user when run as root (in a child process
+// that drops its privileges before Qt starts), so that file permissions
+// apply. Returns the tests' status.
+int LancerTestsSansPrivileges(int argc, char **argv, const std::function<std::unique_ptr<QObject>()> &creerTests);
+
+#define GRAVOLIN_TESTS_FENETRES(Classe)                                                             \
+    int main(int argc, char **argv)                                                                 \
+    {                                                                                               \
+        return LancerTests(argc, argv, [] { return std::unique_ptr<QObject>(new Classe); });        \
+    }

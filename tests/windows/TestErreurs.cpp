@@ -1,0 +1,228 @@
+// The standard error box, and the errors a user meets: a logbook file that
+// cannot be written or read. Run as an unprivileged user, so that the
+// permissions are real.
+
+#include "Banc.h"
+#include "BoiteErreur.h"
+#include "EInOutError.h"
+#include "Garde.h"
+#include "SupportOctets.h"
+#include "TitreApplication.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <stdexcept>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+namespace {
+
+const QByteArray Fiche1 = FicheBrute({"1er mai", "", "Une truite", "Gave", "Beau"});
+
+void OuvrirCarnet()
+{
+    Cliquer(Form1->Button1);
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+}
+
+void Permissions(const QString &chemin, QFile::Permissions permissions)
+{
+    QVERIFY(QFile::setPermissions(chemin, permissions));
+}
+
+}
+
+class TestErreurs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titreApplication_data();
+    void titreApplication();
+    void messageAvecPoint_data();
+    void messageAvecPoint();
+    void boiteDErreur_data();
+    void boiteDErreur();
+    void enregistrementRefuse_data();
+    void enregistrementRefuse();
+    void chargementRefuseMontreLaBoiteAvantDeCacherLAccueil();
+};
+
+void TestErreurs::initTestCase()
+{
+    // Root would write a read-only file: these tests must not run as root.
+    QVERIFY(::geteuid() != 0);
+}
+
+void TestErreurs::titreApplication_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("titre");
+    QTest::newRow("le programme") << "/usr/bin/gravolin" << "gravolin";
+    QTest::newRow("dans le dossier de construction") << "build/windows/gravolin" << "gravolin";
+    QTest::newRow("majuscules") << "/opt/GRAVOLIN" << "Gravolin";
+    QTest::newRow("extension") << "/opt/Gravolin.exe" << "Gravolin";
+    QTest::newRow("seule la dernière extension") << "/opt/Le.Gravolin.bin" << "Le.gravolin";
+    QTest::newRow("première lettre minuscule") << "/opt/gRAVOLIN" << "gravolin";
+    QTest::newRow("ces tests") << "/x/test_fenetres_erreurs" << "test_fenetres_erreurs";
+}
+
+void TestErreurs::titreApplication()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, titre);
+    QCOMPARE(TitreApplication(executable), titre);
+}
+
+void TestErreurs::messageAvecPoint_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("affiche");
+    QTest::newRow("lettre") << "File access denied" << "File access denied.";
+    QTest::newRow("chiffre") << "I/O error 1234" << "I/O error 1234.";
+    QTest::newRow("vide") << "" << "";
+    QTest::newRow("point") << "Fini." << "Fini.";
+    QTest::newRow("sous le point") << "Attention !" << "Attention !";
+    QTest::newRow("parenthèse") << "(code 5)" << "(code 5)";
+    QTest::newRow("barre, au-dessus du point") << "dossier/" << "dossier/.";
+    QTest::newRow("accent") << "Réussi" << "Réussi.";
+}
+
+void TestErreurs::messageAvecPoint()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, affiche);
+    QCOMPARE(MessageAvecPoint(message), affiche);
+}
+
+void TestErreurs::boiteDErreur_data()
+{
+    QTest::addColumn<std::function<void()>>("gestionnaire");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("accès refusé") << std::function<void()>([] { throw EInOutError(EInOutError::AccesRefuse); })
+                                  << "File access denied.";
+    QTest::newRow("lecture au-delà") << std::function<void()>([] { throw EInOutError(EInOutError::LectureAuDela); })
+                                     << "Read beyond end of file.";
+    QTest::newRow("disque plein") << std::function<void()>([] { throw EInOutError(EInOutError::DisquePlein); })
+                                  << "Disk full.";
+    QTest::newRow("code système") << std::function<void()>([] { throw EInOutError(1234); }) << "I/O error 1234.";
+    QTest::newRow("autre exception") << std::function<void()>([] { throw std::runtime_error("Plus de place"); })
+                                     << "Plus de place.";
+    QTest::newRow("exception sans message") << std::function<void()>([] { throw std::runtime_error(""); }) << "";
+    QTest::newRow("ni std::exception") << std::function<void()>([] { throw 42; }) << "Erreur inattendue.";
+}
+
+void TestErreurs::boiteDErreur()
+{
+    QFETCH(std::function<void()>, gestionnaire);
+    QFETCH(QString, texte);
+    TBanc banc;
+    banc.Demarrer();
+    QVERIFY(!Garder(Form1, gestionnaire));
+    QCOMPARE(banc.Boites().size(), 1);
+    const TBoiteVue &boite = banc.Boites().front();
+    QCOMPARE(boite.Titre, TitreApplication(QCoreApplication::applicationFilePath()));
+    QCOMPARE(boite.Titre, QStringLiteral("test_fenetres_erreurs"));
+    QCOMPARE(boite.Icone, QMessageBox::Critical);
+    QVERIFY(boite.OkSeul);
+    QCOMPARE(boite.Texte, texte);
+
+    // A handler that ends well shows nothing.
+    QVERIFY(Garder(Form1, [] {}));
+    QCOMPARE(banc.Boites().size(), 1);
+}
+
+void TestErreurs::enregistrementRefuse_data()
+{
+    QTest::addColumn<QString>("maniere");
+    QTest::newRow("clic sur « &Quitter »") << "clic";
+    QTest::newRow("Alt+Q") << "alt";
+    QTest::newRow("cadre de la fenêtre") << "cadre";
+}
+
+void TestErreurs::enregistrementRefuse()
+{
+    QFETCH(QString, maniere);
+    const auto quitter = [&maniere] {
+        if (maniere == QLatin1String("clic"))
+            Cliquer(Form2->Quitter);
+        else if (maniere == QLatin1String("alt"))
+            Touche(Qt::Key_Q, QStringLiteral("q"), Qt::AltModifier);
+        else
+            Form2->windowHandle()->close();
+    };
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    Permissions(banc.CheminCarnet(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    banc.Demarrer();
+    OuvrirCarnet();
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+    Cliquer(Form2->Nom);
+    Taper(Form2->Nom, QStringLiteral(" au soir"));
+
+    quitter();
+    QCOMPARE(banc.Boites().size(), 1);
+    const TBoiteVue &boite = banc.Boites().front();
+    QCOMPARE(boite.Titre, QStringLiteral("test_fenetres_erreurs"));
+    QCOMPARE(boite.Icone, QMessageBox::Critical);
+    QVERIFY(boite.OkSeul);
+    QCOMPARE(boite.Texte, QStringLiteral("File access denied."));
+    QCOMPARE(boite.FenetresVisibles, QStringList{TitreCarnet});
+    // The logbook stays open with what was typed; the file is untouched.
+    QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
+
+    // Once the file may be written, leaving again saves.
+    Permissions(banc.CheminCarnet(), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    quitter();
+    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QCOMPARE(LireOctets(banc.CheminCarnet()), FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"}));
+}
+
+void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    Permissions(banc.CheminCarnet(), {});
+    banc.Demarrer();
+
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites()[0].Texte, QStringLiteral("File access denied."));
+    QCOMPARE(banc.Boites()[0].FenetresVisibles, (QStringList{TitreAccueil, TitreCarnet}));
+    QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+    QCOMPARE(Form2->Adresse->Texte(), QString());
+
+    // A logbook that could not be read is never written over, and the user
+    // is not trapped in it: the refusal shows, then the welcome window.
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    Taper(Form2->Nom, QStringLiteral("tapé en vain"));
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 2);
+    QCOMPARE(banc.Boites()[1].Texte, QStringLiteral("File access denied."));
+    QCOMPARE(banc.Boites()[1].FenetresVisibles, QStringList{TitreCarnet});
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    Permissions(banc.CheminCarnet(), QFile::ReadOwner);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
+
+    // Once the file can be read, opening the logbook again shows it.
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 2);
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+}
+
+int main(int argc, char **argv)
+{
+    return LancerTestsSansPrivileges(argc, argv, [] { return std::unique_ptr<QObject>(new TestErreurs); });
+}
+
+#include "TestErreurs.moc"

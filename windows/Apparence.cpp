@@ -1,0 +1,38 @@
+#include "Apparence.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+namespace Apparence {
+
+QColor clCaptionText()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+}
+
+QColor clWindowText()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+QFont PoliceConception()
+{
+    const QString famille = QStringLiteral("MS Sans Serif");
+    QFont police = QFontDatabase::families().contains(famille, Qt::CaseInsensitive)
+        ? QFont(famille)
+        : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    police.setPointSize(8);
+    return police;
+}
+
+double Echelle()
+{
+    const QScreen *ecran = QGuiApplication::primaryScreen();
+    if (ecran == nullptr)
+        return 1.0;
+    return ecran->logicalDotsPerInchY() / 96.0;
+}
+
+}

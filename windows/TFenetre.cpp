@@ -1,0 +1,78 @@
+#include "TFenetre.h"
+
+#include "Accelerateurs.h"
+#include "Apparence.h"
+#include "Garde.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+TFenetre::TFenetre(const QString &titre, QRect conception, const QColor &fond, const QColor &couleurPolice)
+    : Echelle_(Apparence::Echelle())
+{
+    InstallerAccelerateurs();
+    setWindowTitle(titre);
+    setFont(Apparence::PoliceConception());
+    QPalette couleurs = palette();
+    couleurs.setColor(QPalette::Window, fond);
+    couleurs.setColor(QPalette::WindowText, couleurPolice);
+    setPalette(couleurs);
+    setAutoFillBackground(true);
+    // Qt places a window by its frame but sizes it by its inside.
+    resize(Pixels(conception.width() - 2 * BordConception),
+           Pixels(conception.height() - 2 * BordConception - TitreConception));
+    QPoint position(Pixels(conception.left()), Pixels(conception.top()));
+    // Scaled up for large text, the designed place may run off a small
+    // screen: the whole window stays on it.
+    if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
+        const QRect libre = ecran->availableGeometry();
+        const QSize exterieur(Pixels(conception.width()), Pixels(conception.height()));
+        position.setX(std::max(libre.left(), std::min(position.x(), libre.right() + 1 - exterieur.width())));
+        position.setY(std::max(libre.top(), std::min(position.y(), libre.bottom() + 1 - exterieur.height())));
+    }
+    move(position);
+}
+
+int TFenetre::Pixels(int pixelsConception) const
+{
+    return static_cast<int>(std::lround(pixelsConception * Echelle_));
+}
+
+void TFenetre::Placer(QWidget *controle, const char *nom, QRect conception)
+{
+    controle->setObjectName(QLatin1String(nom));
+    controle->setGeometry(Pixels(conception.left()), Pixels(conception.top()),
+                          Pixels(conception.width()), Pixels(conception.height()));
+}
+
+QPushButton *TFenetre::Bouton(const char *nom, const QString &legende, QRect conception, std::function<void()> clic)
+{
+    auto *bouton = new QPushButton(legende, this);
+    Placer(bouton, nom, conception);
+    // Enter presses the button that has the focus, as Space does. No
+    // button is the window's default: Enter in an edit presses nothing.
+    bouton->setAutoDefault(true);
+    connect(bouton, &QPushButton::clicked, this, [this, clic = std::move(clic)] { Garder(this, clic); });
+    return bouton;
+}
+
+QLabel *TFenetre::Etiquette(const char *nom, const QString &texte, QRect conception)
+{
+    auto *etiquette = new QLabel(texte, this);
+    Placer(etiquette, nom, conception);
+    const QFontMetrics mesure(etiquette->font());
+    const int largeur = std::max(etiquette->width(), mesure.horizontalAdvance(texte) + 1);
+    const int hauteur = std::max(etiquette->height(), mesure.height());
+    // A text too wide for the room left on its right moves left instead.
+    const int gauche = std::min(etiquette->x(), width() - largeur);
+    etiquette->setGeometry(gauche, etiquette->y(), largeur, hauteur);
+    return etiquette;
+}

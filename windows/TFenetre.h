@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// A window laid out as it was designed: at 96 dpi, in the pixels of a
+// classic Windows frame. Every position and size given here is in those
+// design pixels and is scaled with the screen's text.
+class TFenetre : public QWidget {
+    Q_OBJECT
+
+public:
+    // conception: the frame's left, top and outer size.
+    TFenetre(const QString &titre, QRect conception, const QColor &fond, const QColor &couleurPolice);
+
+    // The classic sizeable frame that the outer sizes include: 4 pixels
+    // each side and a 19-pixel caption.
+    static constexpr int BordConception = 4;
+    static constexpr int TitreConception = 19;
+
+protected:
+    int Pixels(int pixelsConception) const;
+    // Each control is named as in the design (QObject::objectName).
+    void Placer(QWidget *controle, const char *nom, QRect conception);
+    // A push button whose clicks run clic inside the error guard.
+    QPushButton *Bouton(const char *nom, const QString &legende, QRect conception, std::function<void()> clic);
+    // A label that keeps its designed left and top and grows to its text,
+    // as the designer's auto-sized labels did.
+    QLabel *Etiquette(const char *nom, const QString &texte, QRect conception);
+
+private:
+    double Echelle_;
+};

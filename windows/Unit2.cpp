@@ -1,0 +1,109 @@
+#include "Unit2.h"
+
+#include "Apparence.h"
+#include "CheminFichier.h"
+#include "Garde.h"
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <iterator>
+
+TForm2 *Form2 = nullptr;
+
+TForm2::TForm2()
+    : TFenetre(QStringLiteral("Gravolin"), QRect(195, 105, 488, 442), Apparence::clSkyBlue,
+               Apparence::clWindowText())
+{
+    setObjectName(QStringLiteral("Form2"));
+    const auto champ = [this](auto *controle, const char *nom, QRect conception) {
+        Placer(controle, nom, conception);
+        return controle;
+    };
+    Nom = champ(new TEdit(this), "Nom", QRect(104, 8, 353, 21));
+    Prenom = champ(new TEdit(this), "Prenom", QRect(104, 40, 353, 21));
+    Adresse = champ(new TMemo(this), "Adresse", QRect(104, 72, 353, 185));
+    Telephone = champ(new TEdit(this), "Telephone", QRect(104, 272, 353, 21));
+    EMail = champ(new TEdit(this), "EMail", QRect(104, 304, 353, 21));
+    Adresse->setPlainText(QStringLiteral("Adresse"));
+
+    Label1 = Etiquette("Label1", QStringLiteral("Date"), QRect(64, 16, 23, 13));
+    Label2 = Etiquette("Label2", QStringLiteral("Taux d'alcool "), QRect(24, 48, 66, 13));
+    Label3 = Etiquette("Label3", QStringLiteral("Résultats"), QRect(32, 80, 44, 13));
+    Label4 = Etiquette("Label4", QStringLiteral("Lieu"), QRect(64, 280, 20, 13));
+    Label5 = Etiquette("Label5", QStringLiteral("Météo"), QRect(56, 312, 30, 13));
+    // Screen readers name each field after the label beside it.
+    Label1->setBuddy(Nom);
+    Label2->setBuddy(Prenom);
+    Label3->setBuddy(Adresse);
+    Label4->setBuddy(Telephone);
+    Label5->setBuddy(EMail);
+
+    Quitter = Bouton("Quitter", QStringLiteral("&Quitter"), QRect(16, 352, 185, 49), [this] { QuitterClick(); });
+    Premier = Bouton("Premier", QStringLiteral("<<"), QRect(216, 352, 49, 49), [this] { PremierClick(); });
+    Precedent = Bouton("Precedent", QStringLiteral("<"), QRect(280, 352, 49, 49), [this] { PrecedentClick(); });
+    Suivant = Bouton("Suivant", QStringLiteral(">"), QRect(344, 352, 49, 49), [this] { SuivantClick(); });
+    Dernier = Bouton("Dernier", QStringLiteral(">>"), QRect(408, 352, 49, 49), [this] { DernierClick(); });
+
+    QWidget *const ordre[] = {Adresse, Quitter, Premier, Precedent, Suivant, Dernier, Nom, Prenom, Telephone, EMail};
+    for (std::size_t i = 0; i + 1 < std::size(ordre); ++i)
+        setTabOrder(ordre[i], ordre[i + 1]);
+    Adresse->setFocus();
+
+    Fiches_ = std::make_unique<TTableFiches>(VueFiche{*Nom, *Prenom, *Adresse, *Telephone, *EMail}, CheminFichier());
+}
+
+TForm2::~TForm2() = default;
+
+bool TForm2::Ouvrir()
+{
+    return Garder(this, [this] { Fiches_->ChargerFiches(); });
+}
+
+bool TForm2::EnregistrerAvantFin()
+{
+    return Garder(this, [this] { Fiches_->EnregistrerFiches(); });
+}
+
+void TForm2::QuitterClick()
+{
+    if (Fiches_->LectureEchouee()) {
+        // The file on disk was never read, so it is not ours to replace.
+        // Say so, and let the user leave: the next opening reads it again.
+        Garder(this, [this] { Fiches_->EnregistrerFiches(); });
+    } else {
+        Fiches_->EnregistrerFiches();
+    }
+    Form1->show();
+    hide();
+    // Asked after the hide: some platforms activate nothing when the
+    // active window hides.
+    Form1->activateWindow();
+}
+
+void TForm2::PremierClick()
+{
+    Fiches_->PremierClick();
+}
+
+void TForm2::PrecedentClick()
+{
+    Fiches_->PrecedentClick();
+}
+
+void TForm2::SuivantClick()
+{
+    Fiches_->SuivantClick();
+}
+
+void TForm2::DernierClick()
+{
+    Fiches_->DernierClick();
+}
+
+void TForm2::closeEvent(QCloseEvent *evenement)
+{
+    evenement->setAccepted(Garder(this, [this] { QuitterClick(); }));
+}

@@ -1,0 +1,51 @@
+#include "Unit3.h"
+
+#include "Apparence.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+TForm3 *Form3 = nullptr;
+
+TForm3::TForm3()
+    : TFenetre(QStringLiteral("A propos"), QRect(300, 252, 293, 186), Apparence::clCream,
+               Apparence::clWindowText())
+{
+    setObjectName(QStringLiteral("Form3"));
+    Label1 = Etiquette("Label1", QStringLiteral("Le Gravolin v1.0, carnet de pêche"), QRect(56, 24, 174, 13));
+    Label2 = Etiquette("Label2", QStringLiteral("Logiciel libre pour les pêcheurs"), QRect(64, 56, 154, 13));
+    Button1 = Bouton("Button1", QStringLiteral("OK !"), QRect(120, 96, 49, 25), [this] { Button1Click(); });
+    Label3 = Etiquette("Label3", QStringLiteral("© Le Gravolin"), QRect(152, 136, 131, 13));
+}
+
+void TForm3::Button1Click()
+{
+    hide();
+    RendreLaMain();
+}
+
+void TForm3::showEvent(QShowEvent *evenement)
+{
+    TFenetre::showEvent(evenement);
+    Button1->setFocus();
+}
+
+void TForm3::closeEvent(QCloseEvent *evenement)
+{
+    evenement->accept(); // a closed window is only hidden
+    RendreLaMain();
+}
+
+void TForm3::RendreLaMain()
+{
+    // Back to the window beside, as a window manager would; not all do.
+    for (QWidget *fenetre : {static_cast<QWidget *>(Form2), static_cast<QWidget *>(Form1)}) {
+        if (fenetre != nullptr && fenetre->isVisible()) {
+            fenetre->activateWindow();
+            return;
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#include "Demarrage.h"
+
+int main(int argc, char **argv)
+{
+    return Demarrer(argc, argv);
+}
