@@ -16,7 +16,7 @@ TForm3::TForm3()
 {
     setObjectName(QStringLiteral("Form3"));
     Label1 = Etiquette("Label1", QStringLiteral("Le Gravolin v1.0, carnet de pêche"), QRect(56, 24, 174, 13));
-    Label2 = Etiquette("Label2", QStringLiteral("Logiciel libre pour les pêcheurs"), QRect(64, 56, 154, 13));
+    Label2 = Etiquette("Label2", QStringLiteral("Pour noter chaque sortie"), QRect(64, 56, 154, 13));
     Button1 = Bouton("Button1", QStringLiteral("OK !"), QRect(120, 96, 49, 25), [this] { Button1Click(); });
     Label3 = Etiquette("Label3", QStringLiteral("© Le Gravolin"), QRect(152, 136, 131, 13));
 }

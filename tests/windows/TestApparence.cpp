@@ -155,7 +155,7 @@ void TestApparence::controles_data()
     QTest::newRow("carnet Suivant") << "Form2" << "Suivant" << ">" << QRect(344, 352, 49, 49);
     QTest::newRow("carnet Dernier") << "Form2" << "Dernier" << ">>" << QRect(408, 352, 49, 49);
     QTest::newRow("à propos Label1") << "Form3" << "Label1" << "Le Gravolin v1.0, carnet de pêche" << QRect(56, 24, 174, 13);
-    QTest::newRow("à propos Label2") << "Form3" << "Label2" << "Logiciel libre pour les pêcheurs" << QRect(64, 56, 154, 13);
+    QTest::newRow("à propos Label2") << "Form3" << "Label2" << "Pour noter chaque sortie" << QRect(64, 56, 154, 13);
     QTest::newRow("à propos Button1") << "Form3" << "Button1" << "OK !" << QRect(120, 96, 49, 25);
     QTest::newRow("à propos Label3") << "Form3" << "Label3" << "© Le Gravolin" << QRect(152, 136, 131, 13);
 }
