@@ -147,7 +147,8 @@ void Enregistrer(const QString &chemin, std::span<const TFiche> fiches)
     errno = 0;
     if (!fichier.commit())
         throw ErreurSysteme(errno);
-    SynchroniserDossier(dossier);
+    // Through a symbolic link, the rename happened in the target's folder.
+    SynchroniserDossier(QFileInfo(QFileInfo(chemin).canonicalFilePath()).absolutePath());
 }
 
 }
