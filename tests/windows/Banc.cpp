@@ -77,6 +77,15 @@ void TBanc::Surveiller()
         boite->reject();
 }
 
+TFenetre *Fenetre(const QString &nom)
+{
+    if (nom == QLatin1String("Form1"))
+        return Form1;
+    if (nom == QLatin1String("Form2"))
+        return Form2;
+    return Form3;
+}
+
 QStringList FenetresVisibles()
 {
     QStringList titres;

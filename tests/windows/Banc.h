@@ -14,6 +14,7 @@
 #include <memory>
 
 class QWidget;
+class TFenetre;
 
 // What an error box showed, and which windows were on screen behind it.
 struct TBoiteVue {
@@ -53,6 +54,9 @@ private:
     QTimer Surveillance_;
     QList<TBoiteVue> Boites_;
 };
+
+// One of the program's windows by its name: "Form1", "Form2" or "Form3".
+TFenetre *Fenetre(const QString &nom);
 
 // The titles of the program's windows on screen, in the order Form1, Form2, Form3.
 QStringList FenetresVisibles();

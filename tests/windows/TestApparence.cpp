@@ -18,15 +18,6 @@
 
 namespace {
 
-TFenetre *Fenetre(const QString &nom)
-{
-    if (nom == QLatin1String("Form1"))
-        return Form1;
-    if (nom == QLatin1String("Form2"))
-        return Form2;
-    return Form3;
-}
-
 QString SansEsperluette(QString texte)
 {
     return texte.remove(QLatin1Char('&'));

@@ -17,15 +17,6 @@ Q_DECLARE_METATYPE(Qt::Key)
 
 namespace {
 
-TFenetre *Fenetre(const QString &nom)
-{
-    if (nom == QLatin1String("Form1"))
-        return Form1;
-    if (nom == QLatin1String("Form2"))
-        return Form2;
-    return Form3;
-}
-
 QWidget *Controle(const QString &fenetre, const QString &nom)
 {
     return Fenetre(fenetre)->findChild<QWidget *>(nom);
