@@ -111,6 +111,7 @@ private slots:
     void saisieRefuseeOuAcceptee_data();
     void saisieRefuseeOuAcceptee();
     void ceQuiEstMontreEstCeQuiEstEnregistre();
+    void unFichierFaitAilleursRevientTelQuel();
 };
 
 void TestCorrections::retourDeAProposGardeLesModifications_data()
@@ -391,6 +392,33 @@ void TestCorrections::ceQuiEstMontreEstCeQuiEstEnregistre()
                          QByteArray(255, 'l'), QByteArray(255, 'm')}));
     OuvrirCarnet();
     QCOMPARE(Champs(), vus);
+    QVERIFY(banc.Boites().isEmpty());
+}
+
+void TestCorrections::unFichierFaitAilleursRevientTelQuel()
+{
+    // Bytes that a plain text control might drop or change: a zero byte,
+    // control characters, the five bytes Windows-1252 leaves unassigned,
+    // and every byte from 0x80 up.
+    QByteArray hauts;
+    for (int octet = 0x80; octet <= 0xFF; ++octet)
+        hauts += static_cast<char>(octet);
+    const QByteArray fiche = FicheBrute({QByteArrayLiteral("avant\0apr\xE8s"), QByteArrayLiteral("\x01\x07\x1B\x7F\x81\x8D\x8F\x90\x9D"),
+                                         QByteArrayLiteral("ligne\0un\r\nligne deux\r\n\r\n"), hauts.left(64), hauts.mid(64)},
+                                        "reste");
+    TBanc banc;
+    banc.EcrireCarnet(fiche);
+    banc.Demarrer();
+    OuvrirCarnet();
+    QCOMPARE(Form2->Nom->Texte(), QStringLiteral("avant") + QChar(0) + QStringLiteral("apr\u00E8s"));
+
+    // Stored by a move and by the save, then shown again by a new opening.
+    Cliquer(Form2->Dernier);
+    Cliquer(Form2->Quitter);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), fiche);
+    OuvrirCarnet();
+    Cliquer(Form2->Quitter);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), fiche);
     QVERIFY(banc.Boites().isEmpty());
 }
 
