@@ -8,6 +8,8 @@
 # Needs Xvfb, openbox, xdotool, ImageMagick's import and iconv.
 set -eu
 racine=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bureau-virtuel.sh
+. "$racine/scripts/bureau-virtuel.sh"
 programme=${1:-$racine/build/windows/gravolin}
 sortie=${2:-$racine/docs/captures}
 
@@ -28,22 +30,6 @@ echec() {
     for f in "$temp"/*.log; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
     exit 1
 }
-# Polls "$@" every tenth of a second for at most 20 seconds.
-attendre() {
-    n=200
-    while [ "$n" -gt 0 ]; do
-        "$@" && return 0
-        sleep 0.1
-        n=$((n - 1))
-    done
-    return 1
-}
-# The visible window whose title is exactly $1 (a regular expression).
-fenetre() {
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ]
-}
-fenetre_wm() { xdotool get_desktop >/dev/null 2>&1; }
-cachee() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # The picture of window $1 in its frame, once it has been drawn.
 photographier() {
     sleep 1
@@ -80,34 +66,30 @@ mkdir -p "$(dirname "$fichier")"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$temp/ecran" >"$temp/xvfb.log" 2>&1 &
 xvfb=$!
-attendre test -s "$temp/ecran" || echec "Xvfb n'a pas démarré"
+attendre 20 test -s "$temp/ecran" || echec "Xvfb n'a pas démarré"
 DISPLAY=":$(cat "$temp/ecran")"
 export DISPLAY
 
-openbox >"$temp/openbox.log" 2>&1 &
-wm=$!
-# A window mapped while the window manager starts may never be shown: wait
-# for the window that openbox puts up once it manages the screen.
-attendre fenetre_wm || echec "openbox n'a pas démarré"
+demarrer_openbox "$temp/openbox.log" || echec "openbox n'a pas démarré"
 "$programme" >"$temp/gravolin.log" 2>&1 &
 prog=$!
 
-attendre fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas de fenêtre d'accueil"
+attendre 20 fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas de fenêtre d'accueil"
 accueil=$id
 photographier "$accueil" accueil.png
 
 # P on the welcome window: "A &propos".
 xdotool windowactivate --sync "$accueil" key p
-attendre fenetre '^A propos$' || echec "pas de fenêtre « A propos »"
+attendre 20 fenetre '^A propos$' || echec "pas de fenêtre « A propos »"
 apropos=$id
 photographier "$apropos" apropos.png
 # "OK !" has the focus: Space presses it.
 xdotool windowactivate --sync "$apropos" key space
-attendre cachee '^A propos$' || echec "« OK ! » n'a pas caché la fenêtre « A propos »"
+attendre 20 cachee '^A propos$' || echec "« OK ! » n'a pas caché la fenêtre « A propos »"
 
 # G: "&Gravolin" opens the logbook, which shows its first entry.
 xdotool windowactivate --sync "$accueil" key g
-attendre fenetre '^Gravolin$' || echec "pas de fenêtre du carnet"
+attendre 20 fenetre '^Gravolin$' || echec "pas de fenêtre du carnet"
 carnet=$id
 photographier "$carnet" carnet.png
 # The focus starts in "Résultats"; Tab leaves it for the five buttons,
@@ -118,9 +100,9 @@ xdotool type --delay 20 " au matin"
 
 # Alt+Q saves and goes back to the welcome window; Q there ends the program.
 xdotool key alt+q
-attendre fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "« &Quitter » n'a pas ramené l'accueil"
+attendre 20 fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "« &Quitter » n'a pas ramené l'accueil"
 xdotool windowactivate --sync "$id" key q
-attendre sh -c "! kill -0 $prog 2>/dev/null" || echec "Q n'a pas terminé le programme"
+attendre 20 fini "$prog" || echec "Q n'a pas terminé le programme"
 code=0
 wait "$prog" || code=$?
 prog=""
