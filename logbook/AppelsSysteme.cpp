@@ -78,9 +78,10 @@ QString NomHorodate(const QString &radical, const QDateTime &quand, int rang)
     return nom + QStringLiteral(".adr");
 }
 
-int CreerHorodate(const QString &dossier, const QString &radical, const QDateTime &quand, QString &chemin)
+int CreerHorodate(const QString &dossier, const QString &radical, const QDateTime &quand, int premierRang,
+                  QString &chemin)
 {
-    for (int rang = 1;; ++rang) {
+    for (int rang = premierRang;; ++rang) {
         chemin = dossier + QLatin1Char('/') + NomHorodate(radical, quand, rang);
         const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)

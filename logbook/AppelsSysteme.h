@@ -44,8 +44,9 @@ int SynchroniserDossier(const QString &dossier);
 QString NomHorodate(const QString &radical, const QDateTime &quand, int rang);
 
 // Creates a file that did not exist in dossier, named after NomHorodate
-// with the first free rank (never an existing file), mode 0600. Returns the
-// descriptor, or -errno; chemin receives the path.
-int CreerHorodate(const QString &dossier, const QString &radical, const QDateTime &quand, QString &chemin);
+// with the first free rank from premierRang on (never an existing file),
+// mode 0600. Returns the descriptor, or -errno; chemin receives the path.
+int CreerHorodate(const QString &dossier, const QString &radical, const QDateTime &quand, int premierRang,
+                  QString &chemin);
 
 }

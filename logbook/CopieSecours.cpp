@@ -29,7 +29,7 @@ QString EcrireDans(const QString &dossier, const QString &radical, std::span<con
     if (!QDir().mkpath(dossier))
         return {};
     QString chemin;
-    AppelsSysteme::TDescripteur fd(AppelsSysteme::CreerHorodate(dossier, radical, QDateTime::currentDateTime(), chemin));
+    AppelsSysteme::TDescripteur fd(AppelsSysteme::CreerHorodate(dossier, radical, QDateTime::currentDateTime(), 1, chemin));
     if (!fd.EstOuvert())
         return {};
     if (AppelsSysteme::EcrireTout(fd.Fd(), fiches.data(), fiches.size_bytes()) == 0 && ::fsync(fd.Fd()) == 0
