@@ -174,8 +174,8 @@ TEmpreinte EnregistrerSi(const QString &chemin, std::span<const TFiche> fiches, 
     const int fd = descripteur.Fd();
     // The new version keeps the permissions the user gave the old one; a
     // refusal leaves the default ones, as a new logbook would have.
-    if (remplace && ::fchmod(fd, ancien.st_mode & 07777) != 0) {
-    }
+    if (remplace)
+        static_cast<void>(::fchmod(fd, ancien.st_mode & 07777));
     Verifier(AppelsSysteme::EcrireTout(fd, fiches.data(), fiches.size_bytes()));
     Verifier(::fsync(fd) == 0 ? 0 : errno);
     struct stat ecrit {};
