@@ -8,7 +8,7 @@
 // One copy of the program at a time on a logbook: a lock file beside it,
 // ".peche.adr.lock" (hidden, named after the logbook). A copy that crashed
 // leaves it behind; it is recognised as stale at once, by its process id on
-// this machine, and taken over.
+// this machine, and taken over; so is one left empty by a power cut.
 class TVerrouCarnet {
 public:
     enum TResultat {
@@ -29,6 +29,9 @@ public:
     bool EstPris() const { return Verrou_ && Verrou_->isLocked(); }
 
 private:
+    static constexpr int DelaiEcriture = 10; // seconds
+    bool SansProprietaire() const;
+
     QString Chemin_;
     std::unique_ptr<QLockFile> Verrou_;
 };

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -48,6 +49,8 @@ private slots:
     void unAutreProcessusLeTient();
     void rendreLaisseLaPlace();
     void processusTueLaisseUnVerrouPerime();
+    void verrouVideApresUneCoupure_data();
+    void verrouVideApresUneCoupure();
     void verrouImpossible_data();
     void verrouImpossible();
 
@@ -118,6 +121,29 @@ void TestVerrouCarnet::processusTueLaisseUnVerrouPerime()
     TVerrouCarnet verrou(Carnet_);
     QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris);
     QVERIFY(verrou.EstPris());
+}
+
+void TestVerrouCarnet::verrouVideApresUneCoupure_data()
+{
+    QTest::addColumn<qint64>("age");
+    QTest::addColumn<int>("attendu");
+    // After a power cut the lock file is there, its content never written.
+    QTest::newRow("laissé par une coupure") << qint64(3600) << int(TVerrouCarnet::Pris);
+    // Another copy is writing it at this very moment.
+    QTest::newRow("en cours d'écriture") << qint64(0) << int(TVerrouCarnet::DejaOuvert);
+}
+
+void TestVerrouCarnet::verrouVideApresUneCoupure()
+{
+    QFETCH(qint64, age);
+    QFETCH(int, attendu);
+    const QString chemin = TVerrouCarnet::CheminVerrou(Carnet_);
+    QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+    EcrireOctets(chemin, {});
+    const timespec temps[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - age, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), temps, 0) == 0);
+    TVerrouCarnet verrou(Carnet_);
+    QCOMPARE(int(verrou.Prendre()), attendu);
 }
 
 void TestVerrouCarnet::verrouImpossible_data()
