@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <optional>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,16 +14,55 @@ class QIODevice;
 // Every failure raises EInOutError.
 namespace FichierFiches {
 
+// What tells one version of the file from another: any change made by
+// another program since the load moves at least one of these.
+struct TEmpreinte {
+    bool Absent = true;
+    std::uint64_t Peripherique = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Taille = 0;
+    std::int64_t ModifieeNs = 0;
+
+    bool operator==(const TEmpreinte &) const = default;
+};
+
+struct TCarnetLu {
+    std::vector<TFiche> Fiches;
+    TEmpreinte Empreinte;
+};
+
 // Every whole record from the device's start; a partial record at the end
 // is ignored.
 std::vector<TFiche> Lire(QIODevice &source);
 void Ecrire(QIODevice &cible, std::span<const TFiche> fiches);
 
-// Reads the file at chemin, or nothing when there is no such file.
-std::optional<std::vector<TFiche>> Charger(const QString &chemin);
+// Reads the file at chemin: no records and an absent identity when there is
+// no such file. Never waits: what is not a regular file (a FIFO, a socket,
+// a device, a folder) is refused at once with "File access denied". A
+// symbolic link to nothing (a drive not mounted) is "File not found", never
+// an empty logbook.
+TCarnetLu Charger(const QString &chemin);
 
-// Replaces the file at chemin in one step: either the new logbook is there,
-// flushed to disk, or the old one is left exactly as it was.
-void Enregistrer(const QString &chemin, std::span<const TFiche> fiches);
+// Replaces the file at chemin (the file a symbolic link points to) in one
+// step: either the new logbook is there, flushed to disk, or the old one is
+// left exactly as it was. The version replaced is kept in sauvegardes/
+// beside it. Returns the new file's identity, for the next save.
+// Throws ECarnetModifie, touching nothing, when the file is no longer the
+// one whose identity is given (absent stays absent).
+TEmpreinte Enregistrer(const QString &chemin, std::span<const TFiche> fiches, const TEmpreinte &empreinteAttendue);
+
+// The same without the check: the user chose to replace what another
+// program left there (it is kept in sauvegardes/ too).
+struct TForcerRemplacement {
+    explicit TForcerRemplacement() = default;
+};
+inline constexpr TForcerRemplacement ForcerRemplacement{};
+TEmpreinte Enregistrer(const QString &chemin, std::span<const TFiche> fiches, TForcerRemplacement);
+
+// Writes a recovery copy of the whole table in the logbook's format, to
+// $XDG_STATE_HOME/gravolin/secours/ (~/.local/state by default), else to the
+// system's temporary folder; never over an existing file, flushed to disk.
+// Returns its path, or "" when none could be written. Never throws.
+QString EcrireSecours(std::span<const TFiche> fiches) noexcept;
 
 }

@@ -53,8 +53,7 @@ void TTableFiches::ChargerFiches()
     // sits twice in memory.
     std::vector<TFiche>().swap(Fiches_);
     try {
-        if (auto lues = FichierFiches::Charger(Chemin_))
-            Fiches_ = std::move(*lues);
+        Fiches_ = std::move(FichierFiches::Charger(Chemin_).Fiches);
     } catch (...) {
         ErreurLecture_ = std::current_exception();
         CommencerVide();
@@ -80,7 +79,7 @@ void TTableFiches::EnregistrerFiches()
     MemoriserFiche();
     if (ErreurLecture_)
         std::rethrow_exception(ErreurLecture_);
-    FichierFiches::Enregistrer(Chemin_, Fiches_);
+    FichierFiches::Enregistrer(Chemin_, Fiches_, FichierFiches::ForcerRemplacement);
 }
 
 void TTableFiches::PremierClick()

@@ -296,7 +296,8 @@ void TestErreursFichier::disquePlein()
     disque.Liberer();
     carnet.Table.EnregistrerFiches();
     QCOMPARE(LireOctets(chemin).size(), nombre * TailleFiche);
-    QCOMPARE(Restes(dossier), QStringList());
+    // The version replaced is kept, and nothing else is left.
+    QCOMPARE(Restes(dossier), QStringList{QStringLiteral("sauvegardes")});
     CarnetFactice relu(chemin);
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), nombre);

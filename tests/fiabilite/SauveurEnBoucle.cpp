@@ -34,16 +34,17 @@ int main(int argc, char **argv)
     try {
         for (long n = 0; limite < 0 || n < limite; ++n) {
             const auto lues = FichierFiches::Charger(chemin);
-            if (!lues) {
+            if (lues.Empreinte.Absent) {
                 std::fputs("logbook missing\n", stderr);
                 return 3;
             }
-            const QByteArray octets = CarnetsConnus::Octets(*lues);
+            const QByteArray octets = CarnetsConnus::Octets(lues.Fiches);
             if (octets != octetsCourt && octets != octetsLong) {
                 std::fputs("logbook is neither known logbook\n", stderr);
                 return 4;
             }
-            FichierFiches::Enregistrer(chemin, octets == octetsCourt ? std::span<const TFiche>(lng) : std::span<const TFiche>(court));
+            FichierFiches::Enregistrer(chemin, octets == octetsCourt ? std::span<const TFiche>(lng) : std::span<const TFiche>(court),
+                                       lues.Empreinte);
             std::fputs("s\n", stdout);
             std::fflush(stdout);
         }

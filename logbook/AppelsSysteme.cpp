@@ -1,0 +1,94 @@
+#include "AppelsSysteme.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace AppelsSysteme {
+
+TDescripteur::~TDescripteur()
+{
+    Fermer();
+}
+
+int TDescripteur::Fermer()
+{
+    if (Fd_ < 0)
+        return 0;
+    const int resultat = ::close(Fd_);
+    const int erreur = errno;
+    Fd_ = -1;
+    // After an interrupted close the descriptor is gone on Linux: no retry.
+    return resultat == 0 || erreur == EINTR ? 0 : erreur;
+}
+
+int EcrireTout(int fd, const void *donnees, std::size_t taille)
+{
+    const auto *octets = static_cast<const char *>(donnees);
+    while (taille > 0) {
+        const ssize_t n = ::write(fd, octets, taille);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        octets += n;
+        taille -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu)
+{
+    auto *octets = static_cast<char *>(donnees);
+    lu = 0;
+    while (lu < taille) {
+        const ssize_t n = ::read(fd, octets + lu, taille - lu);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        lu += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int SynchroniserDossier(const QString &dossier)
+{
+    TDescripteur fd(::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.EstOuvert())
+        return errno;
+    if (::fsync(fd.Fd()) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
+}
+
+QString NomHorodate(const QString &radical, const QDateTime &quand, int rang)
+{
+    QString nom = radical + quand.toString(QStringLiteral("-yyyy-MM-dd-HHmmss"));
+    if (rang > 1)
+        nom += QLatin1Char('-') + QString::number(rang);
+    return nom + QStringLiteral(".adr");
+}
+
+int CreerHorodate(const QString &dossier, const QString &radical, const QDateTime &quand, int premierRang,
+                  QString &chemin)
+{
+    for (int rang = premierRang;; ++rang) {
+        chemin = dossier + QLatin1Char('/') + NomHorodate(radical, quand, rang);
+        const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -errno;
+    }
+}
+
+}
