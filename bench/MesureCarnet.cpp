@@ -1,31 +1,52 @@
-// Times the load and the save of a large logbook against a plain read and a
-// plain write-and-flush of the same bytes, in the same run, and reports the
-// peak memory of each. Usage: gravolin_bench [entries] [rounds] [folder]
+// Times the load and the save of a large logbook against what any program
+// must pay for the same bytes, and reports the peak memory of each.
+//
+// Each measurement runs in a fresh process (this program started again with
+// --mesure), so that no run inherits the memory or the pages of another:
+// - the load against a plain read of the file into a freshly allocated
+//   buffer of the same kind of pages (2 MB-aligned, huge pages advised, as
+//   the load's table);
+// - the save against the plain atomic replace: a new file, written,
+//   fsync'd, renamed over the old one, and the folder fsync'd.
+// The two of each pair run one after the other, in turns (the program
+// first in odd rounds, the baseline first in even ones), after a sync. The
+// file stays in the page cache: both read it from there.
+//
+// Usage: gravolin_bench [entries] [rounds] [folder]
 
 #include "SupportVueFiche.h"
 #include "TFiche.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <memory>
+#include <new>
+#include <optional>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Horloge = std::chrono::steady_clock;
+
+constexpr std::size_t GrandePage = std::size_t(2) << 20;
+// The load advises huge pages from this size on; so does the baseline.
+constexpr std::size_t SeuilGrandesPages = std::size_t(32) << 20;
 
 [[noreturn]] void Echouer(const std::string &raison)
 {
@@ -40,14 +61,7 @@ double Secondes(const std::function<void()> &operation)
     return std::chrono::duration<double>(Horloge::now() - debut).count();
 }
 
-double Mediane(std::vector<double> valeurs)
-{
-    std::sort(valeurs.begin(), valeurs.end());
-    const std::size_t milieu = valeurs.size() / 2;
-    return valeurs.size() % 2 ? valeurs[milieu] : (valeurs[milieu - 1] + valeurs[milieu]) / 2;
-}
-
-// Peak resident memory of the process since the last reset, in bytes.
+// Peak resident memory of this process, in bytes.
 long long PicMemoire()
 {
     std::ifstream etat("/proc/self/status");
@@ -58,14 +72,6 @@ long long PicMemoire()
     return -1;
 }
 
-// Lets the next PicMemoire() measure from the memory in use now.
-bool RemettreAZeroPic()
-{
-    std::ofstream refs("/proc/self/clear_refs");
-    refs << "5";
-    return static_cast<bool>(refs.flush());
-}
-
 int Ouvrir(const std::string &chemin, int options)
 {
     const int fd = ::open(chemin.c_str(), options | O_CLOEXEC, 0644);
@@ -74,8 +80,7 @@ int Ouvrir(const std::string &chemin, int options)
     return fd;
 }
 
-// The baseline read: read() until the buffer is full.
-void LectureSimple(const std::string &chemin, char *octets, std::size_t taille)
+void LireTout(const std::string &chemin, char *octets, std::size_t taille)
 {
     const int fd = Ouvrir(chemin, O_RDONLY);
     std::size_t lu = 0;
@@ -88,35 +93,49 @@ void LectureSimple(const std::string &chemin, char *octets, std::size_t taille)
     ::close(fd);
 }
 
-// The baseline write: truncate, write() until done, fsync.
-void EcritureSimple(const std::string &chemin, const char *octets, std::size_t taille)
+void FsyncChemin(const std::string &chemin, int options)
 {
-    const int fd = Ouvrir(chemin, O_WRONLY | O_CREAT | O_TRUNC);
-    std::size_t ecrit = 0;
-    while (ecrit < taille) {
-        const ssize_t n = ::write(fd, octets + ecrit, taille - ecrit);
-        if (n <= 0)
-            Echouer("write " + chemin);
-        ecrit += static_cast<std::size_t>(n);
-    }
+    const int fd = Ouvrir(chemin, options);
     if (::fsync(fd) != 0)
         Echouer("fsync " + chemin);
     ::close(fd);
 }
 
-// What any atomic save must do: a new file, written and flushed, renamed
-// over the old one, and the folder flushed.
-void EcritureAtomiqueSimple(const std::string &chemin, const std::string &dossier, const char *octets,
-                            std::size_t taille)
+// A buffer as the load's table is allocated: 2 MB-aligned, huge pages
+// advised when large, not touched before the read fills it.
+struct Tampon {
+    explicit Tampon(std::size_t taille)
+        : Octets(static_cast<char *>(::operator new((taille + GrandePage - 1) / GrandePage * GrandePage,
+                                                    std::align_val_t{GrandePage})))
+    {
+        if (taille >= SeuilGrandesPages)
+            ::madvise(Octets, (taille + GrandePage - 1) / GrandePage * GrandePage, MADV_HUGEPAGE);
+    }
+    ~Tampon() { ::operator delete(Octets, std::align_val_t{GrandePage}); }
+    Tampon(const Tampon &) = delete;
+    Tampon &operator=(const Tampon &) = delete;
+    char *Octets;
+};
+
+// What any atomic save must do.
+void RemplacementAtomique(const std::string &chemin, const std::string &dossier, const char *octets,
+                          std::size_t taille)
 {
     const std::string temporaire = chemin + ".tmp";
-    EcritureSimple(temporaire, octets, taille);
+    const int fd = Ouvrir(temporaire, O_WRONLY | O_CREAT | O_TRUNC);
+    std::size_t ecrit = 0;
+    while (ecrit < taille) {
+        const ssize_t n = ::write(fd, octets + ecrit, taille - ecrit);
+        if (n <= 0)
+            Echouer("write " + temporaire);
+        ecrit += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        Echouer("fsync " + temporaire);
+    ::close(fd);
     if (::rename(temporaire.c_str(), chemin.c_str()) != 0)
         Echouer("rename " + temporaire);
-    const int fd = Ouvrir(dossier, O_RDONLY | O_DIRECTORY);
-    if (::fsync(fd) != 0)
-        Echouer("fsync " + dossier);
-    ::close(fd);
+    FsyncChemin(dossier, O_RDONLY | O_DIRECTORY);
 }
 
 // Entries with texts of every length, as a long-kept logbook would have.
@@ -134,6 +153,76 @@ std::vector<char> CarnetAleatoire(int nombre)
     return octets;
 }
 
+// One measurement, in this fresh process: prints its seconds and its peak
+// memory. The file at chemin holds nombre entries.
+int Mesurer(const std::string &quoi, const QString &chemin, int nombre)
+{
+    const std::string brut = QFile::encodeName(chemin).toStdString();
+    const std::string dossier = QFile::encodeName(QFileInfo(chemin).absolutePath()).toStdString();
+    const std::size_t taille = static_cast<std::size_t>(nombre) * TailleFiche;
+    double secondes = 0;
+    if (quoi == "lecture") {
+        // Freed after the clock stops, as the load's table is.
+        std::optional<Tampon> tampon;
+        secondes = Secondes([&] {
+            tampon.emplace(taille);
+            LireTout(brut, tampon->Octets, taille);
+        });
+    } else if (quoi == "chargement") {
+        CarnetFactice carnet(chemin);
+        secondes = Secondes([&] { carnet.Table.ChargerFiches(); });
+        if (carnet.Table.NbFiches() != nombre)
+            Echouer("the load found " + std::to_string(carnet.Table.NbFiches()) + " entries");
+    } else if (quoi == "remplacement") {
+        Tampon tampon(taille);
+        LireTout(brut, tampon.Octets, taille);
+        secondes = Secondes([&] { RemplacementAtomique(brut, dossier, tampon.Octets, taille); });
+    } else if (quoi == "enregistrement") {
+        CarnetFactice carnet(chemin);
+        carnet.Table.ChargerFiches();
+        secondes = Secondes([&] { carnet.Table.EnregistrerFiches(); });
+        if (QFile(chemin).size() != static_cast<qint64>(taille))
+            Echouer("the save did not write the whole logbook");
+    } else {
+        Echouer("unknown measurement " + quoi);
+    }
+    std::printf("%.6f %lld\n", secondes, PicMemoire());
+    return 0;
+}
+
+struct Resultat {
+    double Secondes;
+    long long Pic;
+};
+
+Resultat Lancer(const QString &quoi, const QString &chemin, int nombre)
+{
+    ::sync();
+    QProcess mesure;
+    mesure.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mesure.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--mesure"), quoi, chemin, QString::number(nombre)});
+    if (!mesure.waitForFinished(-1) || mesure.exitStatus() != QProcess::NormalExit || mesure.exitCode() != 0)
+        Echouer("the measurement " + quoi.toStdString() + " failed");
+    const QList<QByteArray> mots = mesure.readAllStandardOutput().trimmed().split(' ');
+    if (mots.size() != 2)
+        Echouer("the measurement " + quoi.toStdString() + " printed nothing usable");
+    return {mots[0].toDouble(), mots[1].toLongLong()};
+}
+
+struct Serie {
+    std::vector<double> Valeurs;
+    double Mediane() const
+    {
+        std::vector<double> v = Valeurs;
+        std::sort(v.begin(), v.end());
+        const std::size_t milieu = v.size() / 2;
+        return v.size() % 2 ? v[milieu] : (v[milieu - 1] + v[milieu]) / 2;
+    }
+    double Min() const { return *std::min_element(Valeurs.begin(), Valeurs.end()); }
+    double Max() const { return *std::max_element(Valeurs.begin(), Valeurs.end()); }
+};
+
 double Mo(long long octets)
 {
     return static_cast<double>(octets) / 1e6;
@@ -143,6 +232,10 @@ double Mo(long long octets)
 
 int main(int argc, char **argv)
 {
+    QCoreApplication application(argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--mesure")
+        return Mesurer(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+
     const int nombre = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int tours = argc > 2 ? std::atoi(argv[2]) : 11;
     if (nombre < 1 || tours < 1)
@@ -151,90 +244,62 @@ int main(int argc, char **argv)
                                    : QDir::tempPath() + "/gravolin-bench-XXXXXX");
     if (!dossier.isValid())
         Echouer("cannot make a temporary folder");
+    // Each pair has its own logbook, of the same bytes: the save and its
+    // baseline each replace a file of the same size.
     const QString carnet = dossier.filePath(QStringLiteral("peche.adr"));
-    const std::string carnetBrut = QFile::encodeName(carnet).toStdString();
-    const std::string copieBrute = QFile::encodeName(dossier.filePath(QStringLiteral("copie.adr"))).toStdString();
-    const std::string atomiqueBrut =
-        QFile::encodeName(dossier.filePath(QStringLiteral("atomique.adr"))).toStdString();
-    const std::string dossierBrut = QFile::encodeName(dossier.path()).toStdString();
-    const std::size_t taille = static_cast<std::size_t>(nombre) * TailleFiche;
-
+    const QString copie = dossier.filePath(QStringLiteral("copie.adr"));
     {
         const std::vector<char> octets = CarnetAleatoire(nombre);
-        EcritureSimple(carnetBrut, octets.data(), taille);
-        // Like the save, which replaces the logbook, the baseline write
-        // always replaces a file of the same size.
-        EcritureSimple(copieBrute, octets.data(), taille);
-        EcritureSimple(atomiqueBrut, octets.data(), taille);
-    }
-
-    std::printf("%d fiches, %.1f Mo (%zu octets), %d tours, dans %s\n", nombre, Mo(static_cast<long long>(taille)),
-                taille, tours, qPrintable(dossier.path()));
-    std::printf("tour  lecture  (neuf)  chargement  ratio | écriture+fsync (atomique)  enregistrement  ratio\n");
-
-    std::vector<double> lectures, lecturesNeuves, chargements, ecritures, ecrituresAtomiques, enregistrements;
-    std::vector<double> ratiosChargement, ratiosChargementNeuf, ratiosEnregistrement, ratiosEnregistrementAtomique;
-    long long picChargement = 0;
-    long long picEnregistrement = 0;
-    bool picMesure = true;
-    CarnetFactice carnetFactice(carnet);
-    for (int tour = 1; tour <= tours; ++tour) {
-        {
-            // The strict baseline: pure input and output, the buffer already
-            // in memory.
-            auto octets = std::make_unique_for_overwrite<char[]>(taille);
-            std::memset(octets.get(), 0, taille);
-            lectures.push_back(Secondes([&] { LectureSimple(carnetBrut, octets.get(), taille); }));
-            ::sync();
-            ecritures.push_back(Secondes([&] { EcritureSimple(copieBrute, octets.get(), taille); }));
-            ::sync();
-            ecrituresAtomiques.push_back(
-                Secondes([&] { EcritureAtomiqueSimple(atomiqueBrut, dossierBrut, octets.get(), taille); }));
+        for (const QString &chemin : {carnet, copie}) {
+            QFile fichier(chemin);
+            if (!fichier.open(QIODevice::WriteOnly)
+                || fichier.write(octets.data(), static_cast<qint64>(octets.size())) != qint64(octets.size()))
+                Echouer("cannot write " + chemin.toStdString());
         }
-        // The read as a program that starts without the memory does it.
-        lecturesNeuves.push_back(Secondes([&] {
-            auto octets = std::make_unique_for_overwrite<char[]>(taille);
-            LectureSimple(carnetBrut, octets.get(), taille);
-        }));
+    }
+    const long long taille = static_cast<long long>(nombre) * TailleFiche;
+    std::printf("%d fiches, %.1f Mo, %d tours, dans %s ; chaque mesure dans un processus neuf\n", nombre, Mo(taille),
+                tours, qPrintable(dossier.path()));
+    std::printf("tour  lecture  chargement  ratio | remplacement  enregistrement  ratio\n");
 
-        picMesure = RemettreAZeroPic() && picMesure;
-        chargements.push_back(Secondes([&] { carnetFactice.Table.ChargerFiches(); }));
-        picChargement = std::max(picChargement, PicMemoire());
-        if (carnetFactice.Table.NbFiches() != nombre)
-            Echouer("the load found " + std::to_string(carnetFactice.Table.NbFiches()) + " entries");
-
-        ::sync();
-        picMesure = RemettreAZeroPic() && picMesure;
-        enregistrements.push_back(Secondes([&] { carnetFactice.Table.EnregistrerFiches(); }));
-        picEnregistrement = std::max(picEnregistrement, PicMemoire());
-        if (QFile(carnet).size() != static_cast<qint64>(taille))
-            Echouer("the save did not write the whole logbook");
-
-        ratiosChargement.push_back(chargements.back() / lectures.back());
-        ratiosChargementNeuf.push_back(chargements.back() / lecturesNeuves.back());
-        ratiosEnregistrement.push_back(enregistrements.back() / ecritures.back());
-        ratiosEnregistrementAtomique.push_back(enregistrements.back() / ecrituresAtomiques.back());
-        std::printf("%4d  %6.3fs %6.3fs  %8.3fs  %5.2f | %8.3fs  %8.3fs    %8.3fs      %5.2f\n", tour,
-                    lectures.back(), lecturesNeuves.back(), chargements.back(), ratiosChargement.back(),
-                    ecritures.back(), ecrituresAtomiques.back(), enregistrements.back(), ratiosEnregistrement.back());
+    Serie lectures, chargements, remplacements, enregistrements, ratiosChargement, ratiosEnregistrement;
+    long long picLecture = 0, picChargement = 0, picEnregistrement = 0;
+    for (int tour = 1; tour <= tours; ++tour) {
+        const bool programmeDAbord = tour % 2 == 1;
+        Resultat lecture{}, chargement{}, remplacement{}, enregistrement{};
+        if (programmeDAbord) {
+            chargement = Lancer(QStringLiteral("chargement"), carnet, nombre);
+            lecture = Lancer(QStringLiteral("lecture"), carnet, nombre);
+            enregistrement = Lancer(QStringLiteral("enregistrement"), carnet, nombre);
+            remplacement = Lancer(QStringLiteral("remplacement"), copie, nombre);
+        } else {
+            lecture = Lancer(QStringLiteral("lecture"), carnet, nombre);
+            chargement = Lancer(QStringLiteral("chargement"), carnet, nombre);
+            remplacement = Lancer(QStringLiteral("remplacement"), copie, nombre);
+            enregistrement = Lancer(QStringLiteral("enregistrement"), carnet, nombre);
+        }
+        lectures.Valeurs.push_back(lecture.Secondes);
+        chargements.Valeurs.push_back(chargement.Secondes);
+        remplacements.Valeurs.push_back(remplacement.Secondes);
+        enregistrements.Valeurs.push_back(enregistrement.Secondes);
+        ratiosChargement.Valeurs.push_back(chargement.Secondes / lecture.Secondes);
+        ratiosEnregistrement.Valeurs.push_back(enregistrement.Secondes / remplacement.Secondes);
+        picLecture = std::max(picLecture, lecture.Pic);
+        picChargement = std::max(picChargement, chargement.Pic);
+        picEnregistrement = std::max(picEnregistrement, enregistrement.Pic);
+        std::printf("%4d  %6.3fs  %8.3fs  %5.2f | %10.3fs  %12.3fs  %5.2f\n", tour, lecture.Secondes,
+                    chargement.Secondes, ratiosChargement.Valeurs.back(), remplacement.Secondes,
+                    enregistrement.Secondes, ratiosEnregistrement.Valeurs.back());
     }
 
-    const long long fichier = static_cast<long long>(taille);
-    std::printf("\nmédianes : lecture %.3fs (tampon neuf %.3fs), chargement %.3fs ; écriture+fsync %.3fs "
-                "(atomique %.3fs), enregistrement %.3fs\n",
-                Mediane(lectures), Mediane(lecturesNeuves), Mediane(chargements), Mediane(ecritures),
-                Mediane(ecrituresAtomiques), Mediane(enregistrements));
-    std::printf("ratio chargement / lecture simple          : %.2f (médiane des tours ; objectif <= 1,5)\n",
-                Mediane(ratiosChargement));
-    std::printf("ratio chargement / lecture dans un tampon neuf : %.2f\n", Mediane(ratiosChargementNeuf));
-    std::printf("ratio enregistrement / écriture+fsync      : %.2f (médiane des tours ; objectif <= 1,5)\n",
-                Mediane(ratiosEnregistrement));
-    std::printf("ratio enregistrement / écriture atomique simple : %.2f\n", Mediane(ratiosEnregistrementAtomique));
-    std::printf("pic mémoire (VmHWM) pendant le chargement  : %.1f Mo = fichier + %.1f Mo\n", Mo(picChargement),
-                Mo(picChargement - fichier));
-    std::printf("pic mémoire (VmHWM) pendant l'enregistrement : %.1f Mo = fichier + %.1f Mo (objectif <= +40 Mo)\n",
-                Mo(picEnregistrement), Mo(picEnregistrement - fichier));
-    if (!picMesure)
-        std::printf("(attention : /proc/self/clear_refs refusé, les pics comptent aussi la préparation)\n");
+    std::printf("\nmédianes : lecture %.3fs, chargement %.3fs ; remplacement atomique %.3fs, enregistrement %.3fs\n",
+                lectures.Mediane(), chargements.Mediane(), remplacements.Mediane(), enregistrements.Mediane());
+    std::printf("ratio chargement / lecture dans un tampon neuf : médiane %.2f (%.2f à %.2f)\n",
+                ratiosChargement.Mediane(), ratiosChargement.Min(), ratiosChargement.Max());
+    std::printf("ratio enregistrement / remplacement atomique   : médiane %.2f (%.2f à %.2f)\n",
+                ratiosEnregistrement.Mediane(), ratiosEnregistrement.Min(), ratiosEnregistrement.Max());
+    std::printf("pic mémoire (VmHWM) : lecture %.1f Mo, chargement %.1f Mo, chargement puis enregistrement %.1f Mo "
+                "(fichier %.1f Mo)\n",
+                Mo(picLecture), Mo(picChargement), Mo(picEnregistrement), Mo(taille));
     return 0;
 }

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need, when missing.
+# Installs the Debian packages of the lists given (files of this folder),
+# when missing; with nothing missing it needs no root and no network.
+# Usage: installer-dependances.sh LIST...
 set -eu
 cd "$(dirname "$0")"
-paquets=$(grep -v '^#' paquets-debian.txt | tr '\n' ' ')
+paquets=$(cat "$@" | grep -v '^#')
 manquants=""
 for p in $paquets; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants="$manquants $p"
@@ -10,4 +12,5 @@ done
 [ -z "$manquants" ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 $sudo apt-get update
+# shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $manquants

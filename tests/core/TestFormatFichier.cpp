@@ -1,4 +1,5 @@
-// The logbook file byte for byte: what a load reads, what a save writes.
+// The logbook file byte for byte: what a save writes for each text, and a
+// file made elsewhere. Odd and damaged files: tests/fiabilite/TestFichiersAbimes.
 
 #include "Support.h"
 #include "TexteAnsi.h"
@@ -25,12 +26,9 @@ class TestFormatFichier : public QObject {
 
 private slots:
     void init();
-    void chargementPuisEnregistrement_data();
-    void chargementPuisEnregistrement();
     void stockageDUnTexte_data();
     void stockageDUnTexte();
     void suiteDuChampGardee();
-    void chaqueOctetFaitLAllerRetour();
     void fichierFaitMain();
 
 private:
@@ -42,64 +40,6 @@ void TestFormatFichier::init()
 {
     Dossier_ = std::make_unique<QTemporaryDir>();
     QVERIFY(Dossier_->isValid());
-}
-
-void TestFormatFichier::chargementPuisEnregistrement_data()
-{
-    QTest::addColumn<QByteArray>("fichier");
-    QTest::addColumn<int>("nombre");
-    QTest::addColumn<QStringList>("premiere");
-    QTest::addColumn<QByteArray>("enregistre"); // after a save with nothing typed
-
-    const QByteArray trois = FicheBrute({"un", "1 g", "a", "b", "c"}, "reste")
-        + FicheBrute({"deux", "", "", "", ""}) + FicheBrute({"trois", "", "", "", "fin"}, "\xff\xfe");
-    const QByteArray vide(TailleFiche, '\0');
-
-    QTest::newRow("vide") << QByteArray() << 1 << TextesVides() << vide;
-    QTest::newRow("1 octet") << QByteArray(1, '\x05') << 1 << TextesVides() << vide;
-    QTest::newRow("1279 octets") << QByteArray(TailleFiche - 1, 'x') << 1 << TextesVides() << vide;
-    QTest::newRow("3 fiches") << trois << 3 << QStringList{"un", "1 g", "a", "b", "c"} << trois;
-    QTest::newRow("3 fiches + 100 octets")
-        << trois + QByteArray(100, 'z') << 3 << QStringList{"un", "1 g", "a", "b", "c"} << trois;
-
-    const QByteArray longueurZero = ChampBrut("", "du texte qui ne compte pas") + ChampBrut("", QByteArray(255, 'q'))
-        + ChampBrut("", "\r\n") + ChampBrut("", "\x01\x02") + ChampBrut("x");
-    QTest::newRow("longueur 0 suivie d'octets") << longueurZero << 1 << QStringList{"", "", "", "", "x"}
-                                                << longueurZero;
-
-    const QByteArray memo = FicheBrute({"", "", Octets({'a', 13, 10, 'b'}), "", ""});
-    QTest::newRow("memo CR LF") << memo << 1 << QStringList{"", "", "a\r\nb", "", ""} << memo;
-
-    const QByteArray ansi = FicheBrute({Octets({0xE9}), Octets({0x80}), Octets({0x9C, 0x8C}), "\xe0 l'\xe9tang", ""});
-    QTest::newRow("Windows-1252") << ansi << 1 << QStringList{u"é"_s, u"€"_s, u"œŒ"_s, u"à l'étang"_s, ""}
-                                  << ansi;
-
-    const QByteArray zero = FicheBrute({Octets({'a', 0, 'b'}), Octets({0}), "", "", ""}, "apres");
-    QTest::newRow("octet zéro dans le texte")
-        << zero << 1 << QStringList{QString::fromLatin1("a\0b", 3), QString(QChar(0)), "", "", ""} << zero;
-}
-
-// A save right after a load writes whole records only, each slot's bytes as
-// they stand, so what was read comes back exactly.
-void TestFormatFichier::chargementPuisEnregistrement()
-{
-    QFETCH(QByteArray, fichier);
-    QFETCH(int, nombre);
-    QFETCH(QStringList, premiere);
-    QFETCH(QByteArray, enregistre);
-
-    EcrireOctets(Chemin(), fichier);
-    CarnetFactice carnet(Chemin());
-    carnet.Vue.Saisir({"ancien", "texte", "d'une", "autre", "fiche"});
-    carnet.Table.ChargerFiches();
-    QCOMPARE(carnet.Table.NbFiches(), nombre);
-    QCOMPARE(carnet.Table.Courant(), 1);
-    QCOMPARE(carnet.Vue.Textes(), premiere);
-
-    carnet.Table.EnregistrerFiches();
-    const QByteArray ecrit = LireOctets(Chemin());
-    QCOMPARE(ecrit.size(), nombre * TailleFiche);
-    QCOMPARE(ecrit, enregistre);
 }
 
 void TestFormatFichier::stockageDUnTexte_data()
@@ -166,31 +106,6 @@ void TestFormatFichier::suiteDuChampGardee()
     attendu[0] = 5;
     attendu.replace(1, 5, "court");
     QCOMPARE(LireOctets(Chemin()), attendu);
-}
-
-// Every byte value is a character: none is dropped, changed or taken as an
-// end of text on its way through the fields and back to the file.
-void TestFormatFichier::chaqueOctetFaitLAllerRetour()
-{
-    QByteArray tous;
-    for (int octet = 0; octet < 256; ++octet)
-        tous.append(static_cast<char>(octet));
-    const QByteArray fichier = FicheBrute({tous.left(255), tous.right(1), tous.mid(100, 155), "", tous.left(1)})
-        + FicheBrute({tous.mid(1), "", "", tous.left(128), tous.mid(128, 127)}, "\x81\x8d\x8f\x90\x9d");
-    EcrireOctets(Chemin(), fichier);
-
-    CarnetFactice carnet(Chemin());
-    carnet.Table.ChargerFiches();
-    QCOMPARE(carnet.Vue.Nom.Texte().size(), 255);
-    QCOMPARE(carnet.Vue.Nom.Texte().front(), QChar(0));
-    QCOMPARE(carnet.Vue.Prenom.Texte(), QString(QChar(0xFF)));
-    // Each move stores the shown entry from the fields and shows one again.
-    carnet.Table.SuivantClick();
-    carnet.Table.PrecedentClick();
-    carnet.Table.DernierClick();
-    carnet.Table.PremierClick();
-    carnet.Table.EnregistrerFiches();
-    QCOMPARE(LireOctets(Chemin()), fichier);
 }
 
 // A logbook made by hand, outside this program: Windows-1252 text, memo lines

@@ -48,6 +48,22 @@ QByteArray Ansi(const char *texte)
     return QString::fromUtf8(texte).toLatin1();
 }
 
+// Bytes 0x80 to 0x9F: 27 typographic signs, and the five bytes that
+// Windows-1252 leaves free read as the control characters of the same
+// number, so that they too come back as they were.
+const QString Signes = QString::fromUtf8("€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ");
+
+// The text the window shows for bytes of the file.
+QString Montre(const QByteArray &octets)
+{
+    QString texte;
+    for (const char c : octets) {
+        const auto octet = static_cast<unsigned char>(c);
+        texte += octet >= 0x80 && octet <= 0x9F ? Signes.at(octet - 0x80) : QChar(octet);
+    }
+    return texte;
+}
+
 const QByteArray Dechets = Octets({0xFF, 0x00, 0x13, 0x80, 0x0D, 0x0A, 0xE9, 0x7F, 0x01});
 
 // A field whose length byte and bytes do not come from any text.
@@ -105,14 +121,14 @@ void TestFichiersAbimes::chargeMontreEtRendChaqueOctet_data()
 
     const QByteArray deux = FicheBrute({"15/07/2023", "", "", "", ""});
     const QStringList textesDeux{QStringLiteral("15/07/2023"), {}, {}, {}, {}};
+    const QByteArray trois = une + deux + FicheBrute({"16/07/2023", "", "", "", "fin"}, "\xff\xfe");
+    QTest::newRow("trois fiches entières") << trois << 3 << textesUne
+                                           << QStringList{QStringLiteral("16/07/2023"), {}, {}, {}, QStringLiteral("fin")};
     QTest::newRow("fiche partielle après deux entières")
         << une + deux + presqueFiche.left(700) << 2 << textesUne << textesDeux;
     QTest::newRow("fiche partielle de 1 octet") << une + deux + "\x05" << 2 << textesUne << textesDeux;
 
-    // Bytes 0x80 to 0x9F: 27 typographic signs, and the five bytes that
-    // Windows-1252 leaves free read as the control characters of the same
-    // number, so that they too come back as they were.
-    const QString signes = QString::fromUtf8("€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ");
+    const QString &signes = Signes;
     QTest::newRow("longueurs 0 et 255 suivies de déchets")
         << ChampLibre(0, Dechets) + ChampLibre(255, Plage(1, 255)) + ChampLibre(0, QByteArray(255, '\xFF'))
                + ChampLibre(3, "abc" + Dechets) + ChampLibre(255, QByteArray(255, '\x80'))
@@ -148,6 +164,21 @@ void TestFichiersAbimes::chargeMontreEtRendChaqueOctet_data()
                        QStringLiteral("ÿ"), signes + QString::fromLatin1(Plage(0xA0, 0xFF)),
                        QString::fromLatin1(Plage(0, 0x1F)), QString::fromLatin1(Plage(0x20, 0x7F))}
         << QStringList();
+
+    // Each byte value in two entries, with bytes after the texts that
+    // Windows-1252 leaves free.
+    const QByteArray tous = Plage(0, 255);
+    const std::array<QByteArray, 5> une256{tous.left(255), tous.right(1), tous.mid(100, 155), "", tous.left(1)};
+    const std::array<QByteArray, 5> deux256{tous.mid(1), "", "", tous.left(128), tous.mid(128, 127)};
+    const auto textes = [](const std::array<QByteArray, 5> &octets) {
+        QStringList t;
+        for (const QByteArray &champ : octets)
+            t << Montre(champ);
+        return t;
+    };
+    QTest::newRow("chaque octet, deux fiches")
+        << FicheBrute(une256) + FicheBrute(deux256, Octets({0x81, 0x8D, 0x8F, 0x90, 0x9D})) << 2 << textes(une256)
+        << textes(deux256);
 }
 
 void TestFichiersAbimes::chargeMontreEtRendChaqueOctet()
@@ -177,6 +208,8 @@ void TestFichiersAbimes::Verifier(const QByteArray &contenu, int nbFiches, const
     const QString chemin = Dossier_.filePath(QStringLiteral("peche.adr"));
     EcrireOctets(chemin, contenu);
     CarnetFactice carnet(chemin);
+    // What the fields held before is gone once the file is loaded.
+    carnet.Vue.Saisir({"ancien", "texte", "d'une", "autre", "fiche"});
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), nbFiches);
     QCOMPARE(carnet.Table.Courant(), 1);

@@ -22,10 +22,9 @@ class TestPannesChemin : public QObject {
 
 private slots:
     void initTestCase();
-    void dossierALaPlaceDuFichier();
-    void fichierALaPlaceDuDossier();
+    void cheminImpossible_data();
+    void cheminImpossible();
     void dossierAbsentEstCree();
-    void nomTropLong();
     void plusAucunDescripteur();
     void fichierChangeEntreChargementEtSauvegarde_data();
     void fichierChangeEntreChargementEtSauvegarde();
@@ -39,6 +38,9 @@ private:
 };
 
 namespace {
+
+// What stands where the logbook or its folder should be.
+enum class Obstacle { DossierALaPlaceDuFichier, FichierALaPlaceDuDossier, NomTropLong };
 
 // What another program does to the logbook after our load.
 enum class Changement { RemplaceParRenommage, ReecritPlusCourt, ReecritPlusLong, Supprime, RemplaceParUnDossier };
@@ -58,40 +60,66 @@ QString TestPannesChemin::NouveauDossier()
     return dossier;
 }
 
-void TestPannesChemin::dossierALaPlaceDuFichier()
+void TestPannesChemin::cheminImpossible_data()
 {
-    const QString chemin = NouveauDossier() + QStringLiteral("/peche.adr");
-    QVERIFY(QDir().mkpath(chemin));
-    EcrireOctets(chemin + QStringLiteral("/garde"), "contenu");
-
-    CarnetFactice carnet(chemin);
-    QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("File access denied"));
-    QCOMPARE(carnet.Vue.Textes(), TextesVides());
-    carnet.Vue.Saisir(TextesNouvelleFiche(1));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("File access denied"));
-    QCOMPARE(LireOctets(chemin + QStringLiteral("/garde")), QByteArray("contenu"));
-    QCOMPARE(DescripteursOuvertsSur(chemin), 0);
-
-    QVERIFY(QDir(chemin).removeRecursively());
-    QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QString());
-    carnet.Vue.Saisir(TextesNouvelleFiche(1));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
-    QCOMPARE(EcartAuChargement(chemin, 1, 1), QString());
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("dossier à la place du fichier") << Obstacle::DossierALaPlaceDuFichier << QStringLiteral("File access denied");
+    QTest::newRow("fichier à la place du dossier") << Obstacle::FichierALaPlaceDuDossier << QStringLiteral("Invalid filename");
+    // A data folder whose name the system refuses: nothing to retry, but
+    // the user is told and nothing is written.
+    QTest::newRow("nom trop long") << Obstacle::NomTropLong << QStringLiteral("Invalid filename");
 }
 
-void TestPannesChemin::fichierALaPlaceDuDossier()
+// The load reports the fault and shows one empty entry; every save meets
+// the same refusal and touches nothing; once the way is clear, both work.
+void TestPannesChemin::cheminImpossible()
 {
-    const QString dossier = NouveauDossier() + QStringLiteral("/gravolin");
-    const QString chemin = dossier + QStringLiteral("/peche.adr");
-    EcrireOctets(dossier, "pas un dossier");
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QString, message);
+    const QString racine = NouveauDossier();
+    QString chemin;
+    QString obstacleSurDisque; // what stands in the way, kept byte for byte
+    QByteArray contenu;
+    switch (obstacle) {
+    case Obstacle::DossierALaPlaceDuFichier:
+        chemin = racine + QStringLiteral("/peche.adr");
+        QVERIFY(QDir().mkpath(chemin));
+        obstacleSurDisque = chemin + QStringLiteral("/garde");
+        contenu = "contenu";
+        break;
+    case Obstacle::FichierALaPlaceDuDossier:
+        obstacleSurDisque = racine + QStringLiteral("/gravolin");
+        chemin = obstacleSurDisque + QStringLiteral("/peche.adr");
+        contenu = "pas un dossier";
+        break;
+    case Obstacle::NomTropLong:
+        chemin = racine + QLatin1Char('/') + QString(300, QLatin1Char('d')) + QStringLiteral("/peche.adr");
+        break;
+    }
+    if (!obstacleSurDisque.isEmpty())
+        EcrireOctets(obstacleSurDisque, contenu);
 
     CarnetFactice carnet(chemin);
-    QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("Invalid filename"));
+    carnet.Vue.Saisir(TextesNouvelleFiche(9));
+    QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), message);
+    QCOMPARE(carnet.Table.NbFiches(), 1);
+    QCOMPARE(carnet.Table.Courant(), 1);
+    QCOMPARE(carnet.Vue.Textes(), TextesVides());
     carnet.Vue.Saisir(TextesNouvelleFiche(1));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("Invalid filename"));
-    QCOMPARE(LireOctets(dossier), QByteArray("pas un dossier"));
+    for (int essai = 1; essai <= 2; ++essai)
+        QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), message);
+    QCOMPARE(DescripteursOuvertsSur(racine), 0);
+    if (obstacleSurDisque.isEmpty()) {
+        QCOMPARE(QDir(racine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        return;
+    }
+    QCOMPARE(LireOctets(obstacleSurDisque), contenu);
 
-    QVERIFY(QFile::remove(dossier));
+    if (obstacle == Obstacle::DossierALaPlaceDuFichier)
+        QVERIFY(QDir(chemin).removeRecursively());
+    else
+        QVERIFY(QFile::remove(obstacleSurDisque));
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QString());
     carnet.Vue.Saisir(TextesNouvelleFiche(1));
     QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
@@ -109,19 +137,6 @@ void TestPannesChemin::dossierAbsentEstCree()
     QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
     QCOMPARE(Ecart(chemin, OctetsTable(carnet.Table)), QString());
     QCOMPARE(EcartAuChargement(chemin, 3, 3), QString());
-}
-
-void TestPannesChemin::nomTropLong()
-{
-    // A data folder whose name the system refuses: nothing to retry, but
-    // the user is told and nothing is written.
-    const QString dossier = NouveauDossier();
-    const QString chemin = dossier + QLatin1Char('/') + QString(300, QLatin1Char('d')) + QStringLiteral("/peche.adr");
-    CarnetFactice carnet(chemin);
-    QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("Invalid filename"));
-    carnet.Vue.Saisir(TextesNouvelleFiche(1));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("Invalid filename"));
-    QCOMPARE(QDir(dossier).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestPannesChemin::plusAucunDescripteur()
@@ -157,6 +172,11 @@ void TestPannesChemin::plusAucunDescripteur()
         liberer();
         Exiger(message == tropDeFichiers, QStringLiteral("load: ") + message);
         Exiger(carnet.Table.NbFiches() == 1, QStringLiteral("the failed load does not show one empty entry"));
+        // No save until a load has read the file, whatever the limit now.
+        message = MessageErreur([&] { carnet.Table.EnregistrerFiches(); });
+        Exiger(message == tropDeFichiers, QStringLiteral("save after the failed load: ") + message);
+        const QString ecartRefus = Ecart(chemin, ancien);
+        Exiger(ecartRefus.isEmpty(), ecartRefus);
 
         Exiger(MessageErreur([&] { carnet.Table.ChargerFiches(); }).isEmpty(), QStringLiteral("reload"));
         AjouterFiches(carnet, 1);

@@ -5,6 +5,7 @@
 #include "PannesCommunes.h"
 #include "SupportDisqueMemoire.h"
 #include "SupportOctets.h"
+#include "SupportRoot.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -13,6 +14,7 @@ class TestPannesDisque : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void disquePleinAChaqueEtape_data();
     void disquePleinAChaqueEtape();
     void plusAucunInode_data();
@@ -33,6 +35,11 @@ QByteArray OptionsDisque(const QByteArray &autres = {})
 
 }
 
+void TestPannesDisque::initTestCase()
+{
+    GRAVOLIN_EXIGER_ROOT("every case mounts a small tmpfs disk");
+}
+
 void TestPannesDisque::disquePleinAChaqueEtape_data()
 {
     QTest::addColumn<int>("ajoutees");
@@ -49,6 +56,7 @@ void TestPannesDisque::disquePleinAChaqueEtape_data()
     QTest::newRow("petit carnet sauf ses 1024 derniers octets") << 5 << 2 * Page << plein;
     QTest::newRow("rien de libre, grand carnet") << 97 << qint64{0} << plein;
     QTest::newRow("une page pour un grand carnet") << 97 << Page << plein;
+    QTest::newRow("deux pages pour un grand carnet") << 97 << 2 * Page << plein;
     QTest::newRow("la moitié d'un grand carnet") << 97 << 16 * Page << plein;
     QTest::newRow("grand carnet sauf ses 1024 derniers octets") << 97 << 31 * Page << plein;
     // The edges: just enough room succeeds at once.
@@ -89,6 +97,7 @@ void TestPannesDisque::disquePleinAChaqueEtape()
             QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), message);
         QCOMPARE(Ecart(chemin, ancien), QString());
         QCOMPARE(Temporaires(disque.Chemin()), QStringList());
+        QCOMPARE(DescripteursOuvertsSur(disque.Chemin()), 0);
         QCOMPARE(disque.OctetsLibres(), libres);
         QCOMPARE(carnet.Table.NbFiches(), nombre);
         QCOMPARE(carnet.Table.Courant(), nombre);
@@ -168,12 +177,17 @@ void TestPannesDisque::montageEnLectureSeule()
     QCOMPARE(carnet.Table.NbFiches(), avant);
     AjouterFiches(carnet, 1);
 
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("File access denied"));
-    if (existe)
-        QCOMPARE(Ecart(chemin, ancien), QString());
-    else
-        QVERIFY(!QFileInfo::exists(QFileInfo(chemin).path()));
-    QCOMPARE(carnet.Table.NbFiches(), avant + 1);
+    const QStringList affiches = carnet.Vue.Textes();
+    for (int essai = 1; essai <= 2; ++essai) {
+        QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("File access denied"));
+        if (existe)
+            QCOMPARE(Ecart(chemin, ancien), QString());
+        else
+            QVERIFY(!QFileInfo::exists(QFileInfo(chemin).path()));
+        QCOMPARE(DescripteursOuvertsSur(disque.Chemin()), 0);
+        QCOMPARE(carnet.Table.NbFiches(), avant + 1);
+        QCOMPARE(carnet.Vue.Textes(), affiches);
+    }
 
     QVERIFY(Remonter(disque.Chemin(), 0, OptionsDisque()));
     QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());

@@ -94,14 +94,18 @@ void TestPannesDroits::sauvegardeRefusee()
         AjouterFiches(carnet, 1);
         const QStringList affiches = carnet.Vue.Textes();
 
-        ExigerMessage(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), Refuse, "save");
-        if (existe)
-            ExigerVide(Ecart(chemin, ancien), "old file after the refusal");
-        else
-            Exiger(!QFileInfo::exists(dossier), QStringLiteral("the refused save made its folder"));
-        Exiger(Temporaires(dossier).isEmpty(), QStringLiteral("temporary file left"));
-        Exiger(carnet.Table.NbFiches() == avant + 1 && carnet.Vue.Textes() == affiches,
-               QStringLiteral("the table changed"));
+        // Pressing again meets the same refusal and changes nothing more.
+        for (const char *etape : {"save", "second save"}) {
+            ExigerMessage(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), Refuse, etape);
+            if (existe)
+                ExigerVide(Ecart(chemin, ancien), "old file after the refusal");
+            else
+                Exiger(!QFileInfo::exists(dossier), QStringLiteral("the refused save made its folder"));
+            Exiger(Temporaires(dossier).isEmpty(), QStringLiteral("temporary file left"));
+            Exiger(DescripteursOuvertsSur(racine.Chemin()) == 0, QStringLiteral("a descriptor stayed open"));
+            Exiger(carnet.Table.NbFiches() == avant + 1 && carnet.Vue.Textes() == affiches,
+                   QStringLiteral("the table changed"));
+        }
 
         Droits(bloque, libre);
         ExigerMessage(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString(), "retry");
