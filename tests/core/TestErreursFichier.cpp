@@ -73,8 +73,8 @@ void ScenarioLectureSeule(const QString &chemin, const QByteArray &original)
     Exiger(carnet.Vue.Textes() == Textes(2), "shown: " + Affiche(carnet.Vue.Textes()));
 }
 
-// A file that exists but cannot be read: the load reports it and shows one
-// empty entry; every save then refuses with the same error, although the
+// A file that exists but cannot be read: the load reports it, empties and
+// locks the fields; every save and move then does nothing, although the
 // file could be written, until a load has read the file.
 void ScenarioIllisible(const QString &chemin, const QByteArray &original)
 {
@@ -83,14 +83,15 @@ void ScenarioIllisible(const QString &chemin, const QByteArray &original)
     carnet.Vue.Saisir(Textes(9));
     const QString chargement = MessageErreur([&] { carnet.Table.ChargerFiches(); });
     Exiger(chargement == AccesRefuse, "load: \"" + chargement + '"');
-    Exiger(carnet.Table.NbFiches() == 1 && carnet.Table.Courant() == 1, QStringLiteral("not one entry"));
+    Exiger(carnet.Table.NbFiches() == 0 && carnet.Table.Courant() == 0, QStringLiteral("the table changed"));
     Exiger(carnet.Vue.Textes() == TextesVides(), "shown: " + Affiche(carnet.Vue.Textes()));
+    Exiger(!carnet.Vue.Nom.SaisiePermise, QStringLiteral("the fields still take text"));
     Exiger(DescripteursOuvertsSur(dossier) == 0, QStringLiteral("a descriptor stayed open after the load"));
 
     carnet.Vue.Saisir(Textes(1));
     for (int essai = 1; essai <= 3; ++essai) {
         const QString message = MessageErreur([&] { carnet.Table.EnregistrerFiches(); });
-        Exiger(message == AccesRefuse, QStringLiteral("save %1: \"%2\"").arg(essai).arg(message));
+        Exiger(message.isEmpty(), QStringLiteral("save %1: \"%2\"").arg(essai).arg(message));
         Exiger(DescripteursOuvertsSur(dossier) == 0, QStringLiteral("a descriptor stayed open after a save"));
         carnet.Table.SuivantClick();
     }
@@ -100,6 +101,7 @@ void ScenarioIllisible(const QString &chemin, const QByteArray &original)
     Exiger(LireOctets(chemin) == original, QStringLiteral("the file changed"));
     carnet.Table.ChargerFiches();
     Exiger(carnet.Table.NbFiches() == 3, QStringLiteral("reloaded %1 entries").arg(carnet.Table.NbFiches()));
+    Exiger(carnet.Vue.Nom.SaisiePermise, QStringLiteral("the fields stay locked"));
     carnet.Vue.Saisir(Textes(5));
     carnet.Table.EnregistrerFiches();
     const QByteArray ecrit = LireOctets(chemin);
@@ -219,8 +221,8 @@ void TestErreursFichier::chargementImpossible_data()
     QTest::newRow("chemin sous un fichier") << "fichier/peche.adr" << "Invalid filename";
 }
 
-// A load that fails leaves one empty entry shown, and no save writes
-// anything until a load succeeds.
+// A load that fails leaves the table as it was and the fields empty, and
+// no save writes anything until a load succeeds.
 void TestErreursFichier::chargementImpossible()
 {
     QFETCH(QString, nom);
@@ -233,12 +235,12 @@ void TestErreursFichier::chargementImpossible()
     CarnetFactice carnet(chemin);
     carnet.Vue.Saisir(Textes(1));
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), message);
-    QCOMPARE(carnet.Table.NbFiches(), 1);
-    QCOMPARE(carnet.Table.Courant(), 1);
+    QCOMPARE(carnet.Table.NbFiches(), 0);
+    QCOMPARE(carnet.Table.Courant(), 0);
     QCOMPARE(carnet.Vue.Textes(), TextesVides());
     carnet.Vue.Saisir(Textes(2));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), message);
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), message);
+    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
+    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
     QCOMPARE(DescripteursOuvertsSur(Dossier_->path()), 0);
     QVERIFY(QFileInfo::exists(Dossier_->filePath(QStringLiteral("dossier/peche.adr/contenu"))));
     QCOMPARE(LireOctets(Dossier_->filePath(QStringLiteral("fichier"))), QByteArray("un fichier ordinaire"));
@@ -315,8 +317,9 @@ void TestErreursFichier::tropDeFichiersOuverts()
         PlusDeDescripteurs limite;
         QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("Too many open files"));
     }
-    QCOMPARE(carnet.Table.NbFiches(), 1);
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("Too many open files"));
+    QCOMPARE(carnet.Table.NbFiches(), 0);
+    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
+    QCOMPARE(LireOctets(chemin), original);
 
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 2);

@@ -49,44 +49,38 @@ void TestFormatFichier::chargementPuisEnregistrement_data()
     QTest::addColumn<QByteArray>("fichier");
     QTest::addColumn<int>("nombre");
     QTest::addColumn<QStringList>("premiere");
-    QTest::addColumn<QByteArray>("enregistre"); // after a save with nothing typed
 
     const QByteArray trois = FicheBrute({"un", "1 g", "a", "b", "c"}, "reste")
         + FicheBrute({"deux", "", "", "", ""}) + FicheBrute({"trois", "", "", "", "fin"}, "\xff\xfe");
-    const QByteArray vide(TailleFiche, '\0');
-
-    QTest::newRow("vide") << QByteArray() << 1 << TextesVides() << vide;
-    QTest::newRow("1 octet") << QByteArray(1, '\x05') << 1 << TextesVides() << vide;
-    QTest::newRow("1279 octets") << QByteArray(TailleFiche - 1, 'x') << 1 << TextesVides() << vide;
-    QTest::newRow("3 fiches") << trois << 3 << QStringList{"un", "1 g", "a", "b", "c"} << trois;
+    QTest::newRow("vide") << QByteArray() << 1 << TextesVides();
+    QTest::newRow("1 octet") << QByteArray(1, '\x05') << 1 << TextesVides();
+    QTest::newRow("1279 octets") << QByteArray(TailleFiche - 1, 'x') << 1 << TextesVides();
+    QTest::newRow("3 fiches") << trois << 3 << QStringList{"un", "1 g", "a", "b", "c"};
     QTest::newRow("3 fiches + 100 octets")
-        << trois + QByteArray(100, 'z') << 3 << QStringList{"un", "1 g", "a", "b", "c"} << trois;
+        << trois + QByteArray(100, 'z') << 3 << QStringList{"un", "1 g", "a", "b", "c"};
 
     const QByteArray longueurZero = ChampBrut("", "du texte qui ne compte pas") + ChampBrut("", QByteArray(255, 'q'))
         + ChampBrut("", "\r\n") + ChampBrut("", "\x01\x02") + ChampBrut("x");
-    QTest::newRow("longueur 0 suivie d'octets") << longueurZero << 1 << QStringList{"", "", "", "", "x"}
-                                                << longueurZero;
+    QTest::newRow("longueur 0 suivie d'octets") << longueurZero << 1 << QStringList{"", "", "", "", "x"};
 
     const QByteArray memo = FicheBrute({"", "", Octets({'a', 13, 10, 'b'}), "", ""});
-    QTest::newRow("memo CR LF") << memo << 1 << QStringList{"", "", "a\r\nb", "", ""} << memo;
+    QTest::newRow("memo CR LF") << memo << 1 << QStringList{"", "", "a\r\nb", "", ""};
 
     const QByteArray ansi = FicheBrute({Octets({0xE9}), Octets({0x80}), Octets({0x9C, 0x8C}), "\xe0 l'\xe9tang", ""});
-    QTest::newRow("Windows-1252") << ansi << 1 << QStringList{u"é"_s, u"€"_s, u"œŒ"_s, u"à l'étang"_s, ""}
-                                  << ansi;
+    QTest::newRow("Windows-1252") << ansi << 1 << QStringList{u"é"_s, u"€"_s, u"œŒ"_s, u"à l'étang"_s, ""};
 
     const QByteArray zero = FicheBrute({Octets({'a', 0, 'b'}), Octets({0}), "", "", ""}, "apres");
     QTest::newRow("octet zéro dans le texte")
-        << zero << 1 << QStringList{QString::fromLatin1("a\0b", 3), QString(QChar(0)), "", "", ""} << zero;
+        << zero << 1 << QStringList{QString::fromLatin1("a\0b", 3), QString(QChar(0)), "", "", ""};
 }
 
-// A save right after a load writes whole records only, each slot's bytes as
-// they stand, so what was read comes back exactly.
+// A save right after a load, with nothing typed, leaves the file exactly as
+// it was, a partial record at its end included.
 void TestFormatFichier::chargementPuisEnregistrement()
 {
     QFETCH(QByteArray, fichier);
     QFETCH(int, nombre);
     QFETCH(QStringList, premiere);
-    QFETCH(QByteArray, enregistre);
 
     EcrireOctets(Chemin(), fichier);
     CarnetFactice carnet(Chemin());
@@ -97,9 +91,7 @@ void TestFormatFichier::chargementPuisEnregistrement()
     QCOMPARE(carnet.Vue.Textes(), premiere);
 
     carnet.Table.EnregistrerFiches();
-    const QByteArray ecrit = LireOctets(Chemin());
-    QCOMPARE(ecrit.size(), nombre * TailleFiche);
-    QCOMPARE(ecrit, enregistre);
+    QCOMPARE(LireOctets(Chemin()), fichier);
 }
 
 void TestFormatFichier::stockageDUnTexte_data()

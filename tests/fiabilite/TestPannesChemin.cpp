@@ -68,7 +68,8 @@ void TestPannesChemin::dossierALaPlaceDuFichier()
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("File access denied"));
     QCOMPARE(carnet.Vue.Textes(), TextesVides());
     carnet.Vue.Saisir(TextesNouvelleFiche(1));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("File access denied"));
+    // Nothing was read: leaving writes nothing and says nothing more.
+    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
     QCOMPARE(LireOctets(chemin + QStringLiteral("/garde")), QByteArray("contenu"));
     QCOMPARE(DescripteursOuvertsSur(chemin), 0);
 
@@ -88,7 +89,7 @@ void TestPannesChemin::fichierALaPlaceDuDossier()
     CarnetFactice carnet(chemin);
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("Invalid filename"));
     carnet.Vue.Saisir(TextesNouvelleFiche(1));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("Invalid filename"));
+    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
     QCOMPARE(LireOctets(dossier), QByteArray("pas un dossier"));
 
     QVERIFY(QFile::remove(dossier));
@@ -120,7 +121,7 @@ void TestPannesChemin::nomTropLong()
     CarnetFactice carnet(chemin);
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("Invalid filename"));
     carnet.Vue.Saisir(TextesNouvelleFiche(1));
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QStringLiteral("Invalid filename"));
+    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
     QCOMPARE(QDir(dossier).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -156,7 +157,7 @@ void TestPannesChemin::plusAucunDescripteur()
         QString message = MessageErreur([&] { carnet.Table.ChargerFiches(); });
         liberer();
         Exiger(message == tropDeFichiers, QStringLiteral("load: ") + message);
-        Exiger(carnet.Table.NbFiches() == 1, QStringLiteral("the failed load does not show one empty entry"));
+        Exiger(carnet.Table.NbFiches() == 0, QStringLiteral("the failed load changed the table"));
 
         Exiger(MessageErreur([&] { carnet.Table.ChargerFiches(); }).isEmpty(), QStringLiteral("reload"));
         AjouterFiches(carnet, 1);

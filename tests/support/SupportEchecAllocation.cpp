@@ -1,0 +1,39 @@
+#include "SupportEchecAllocation.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<std::size_t> Seuil{0};
+}
+
+void EchouerProchaineAllocation(std::size_t taille)
+{
+    Seuil = taille;
+}
+
+bool EchecAllocationEnAttente()
+{
+    return Seuil != 0;
+}
+
+void *operator new(std::size_t taille)
+{
+    std::size_t seuil = Seuil;
+    if (seuil != 0 && taille >= seuil && Seuil.compare_exchange_strong(seuil, 0))
+        throw std::bad_alloc();
+    if (void *bloc = std::malloc(taille == 0 ? 1 : taille))
+        return bloc;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *bloc) noexcept
+{
+    std::free(bloc);
+}
+
+void operator delete(void *bloc, std::size_t) noexcept
+{
+    std::free(bloc);
+}
