@@ -4,13 +4,13 @@
 #include "CheminFichier.h"
 #include "Support.h"
 #include "SupportEchecAllocation.h"
+#include "SupportTrace.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -35,31 +35,6 @@ QByteArray CarnetNumerote(int nombre)
 }
 
 const QStringList Saisis{"saisi", "s2", "s3\r\ns3", "s4", "s5"};
-
-// What tells a file that was left alone from one written again.
-struct TTrace {
-    QByteArray Octets;
-    ino_t Inode = 0;
-    qint64 Date = 0;
-
-    bool operator==(const TTrace &) const = default;
-};
-
-TTrace Trace(const QString &chemin)
-{
-    struct stat etat {};
-    if (::stat(QFile::encodeName(chemin).constData(), &etat) != 0)
-        return {};
-    return {LireOctets(chemin), etat.st_ino, qint64(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec};
-}
-
-// A date long past, so that any write shows in it.
-void Vieillir(const QString &chemin)
-{
-    QFile fichier(chemin);
-    QVERIFY(fichier.open(QIODevice::ReadWrite));
-    QVERIFY(fichier.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
-}
 
 }
 
