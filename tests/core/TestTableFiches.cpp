@@ -391,6 +391,8 @@ void TestTableFiches::seulLeChampChangeEstEcrit()
 // the table is whole: the user can go on, save and leave.
 void TestTableFiches::suivantSansMemoireLaisseLaTable()
 {
+    if (!EchecAllocationPossible())
+        QSKIP("operator new is not this test's own here (valgrind)");
     EcrireOctets(Chemin(), CarnetNumerote(3));
     CarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();

@@ -18,6 +18,19 @@ bool EchecAllocationEnAttente()
     return Seuil != 0;
 }
 
+bool EchecAllocationPossible()
+{
+    constexpr std::size_t Essai = 1 << 20;
+    EchouerProchaineAllocation(Essai);
+    try {
+        delete[] new char[Essai];
+    } catch (const std::bad_alloc &) {
+        return true;
+    }
+    EchouerProchaineAllocation(0);
+    return false;
+}
+
 void *operator new(std::size_t taille)
 {
     std::size_t seuil = Seuil;

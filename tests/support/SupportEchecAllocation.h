@@ -10,3 +10,7 @@ void EchouerProchaineAllocation(std::size_t taille);
 
 // True while an armed failure has not happened yet.
 bool EchecAllocationEnAttente();
+
+// False when something else (valgrind) took operator new over, so that no
+// failure can be made.
+bool EchecAllocationPossible();

@@ -194,6 +194,8 @@ void TestAllerRetourFenetre::chargementRateNeTouchePasAuFichier()
 // library's words, the entry shown stays, and "&Quitter" saves and leaves.
 void TestAllerRetourFenetre::suivantSansMemoire()
 {
+    if (!EchecAllocationPossible())
+        QSKIP("operator new is not this test's own here (valgrind)");
     constexpr int Nombre = 300;
     QByteArray carnet;
     for (int i = 1; i <= Nombre; ++i)
