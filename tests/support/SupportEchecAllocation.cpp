@@ -23,7 +23,10 @@ bool EchecAllocationPossible()
     constexpr std::size_t Essai = 1 << 20;
     EchouerProchaineAllocation(Essai);
     try {
-        delete[] new char[Essai];
+        // Through a pointer the compiler cannot see through: it may leave
+        // out an allocation that nothing uses.
+        void *(*volatile allouer)(std::size_t) = static_cast<void *(*)(std::size_t)>(&::operator new);
+        ::operator delete(allouer(Essai));
     } catch (const std::bad_alloc &) {
         return true;
     }
@@ -31,7 +34,9 @@ bool EchecAllocationPossible()
     return false;
 }
 
-void *operator new(std::size_t taille)
+// Never inlined: valgrind, when it runs the tests, takes all three over,
+// and must see every call.
+[[gnu::noinline]] void *operator new(std::size_t taille)
 {
     std::size_t seuil = Seuil;
     if (seuil != 0 && taille >= seuil && Seuil.compare_exchange_strong(seuil, 0))
@@ -41,12 +46,12 @@ void *operator new(std::size_t taille)
     throw std::bad_alloc();
 }
 
-void operator delete(void *bloc) noexcept
+[[gnu::noinline]] void operator delete(void *bloc) noexcept
 {
     std::free(bloc);
 }
 
-void operator delete(void *bloc, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void *bloc, std::size_t) noexcept
 {
     std::free(bloc);
 }
