@@ -16,7 +16,8 @@ void Ecrire(TChaine255 &champ, const QString &texte)
 {
     const QByteArray octets = Couper(TexteAnsi::VersOctets(texte));
     champ.Octets[0] = static_cast<std::uint8_t>(octets.size());
-    std::copy(octets.cbegin(), octets.cend(), champ.Octets.begin() + 1);
+    const auto fin = std::copy(octets.cbegin(), octets.cend(), champ.Octets.begin() + 1);
+    std::fill(fin, champ.Octets.end(), std::uint8_t{0});
 }
 
 QByteArray Couper(QByteArray octets)
@@ -26,6 +27,11 @@ QByteArray Couper(QByteArray octets)
     const bool coupeUnSautDeLigne = octets[LongueurMaxTexte - 1] == '\r' && octets[LongueurMaxTexte] == '\n';
     octets.truncate(coupeUnSautDeLigne ? LongueurMaxTexte - 1 : LongueurMaxTexte);
     return octets;
+}
+
+bool Tient(QStringView texte)
+{
+    return TexteAnsi::Representable(texte) && TexteAnsi::VersOctets(texte).size() <= LongueurMaxTexte;
 }
 
 }

@@ -4,18 +4,23 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Conversion between one field of a record and the text of its control.
 namespace ChampFiche {
 
 QString Lire(const TChaine255 &champ);
 
-// Stores texte cut to 255 bytes. Only the length byte and the bytes of the
-// text change; the rest of the field keeps whatever it held.
+// Stores texte cut to 255 bytes, and zeros after it: what the user erased
+// leaves no trace in the file.
 void Ecrire(TChaine255 &champ, const QString &texte);
 
 // The first 255 bytes of octets, one less when the 255th is the CR of a
 // CR LF: a line break is kept whole or not at all.
 QByteArray Couper(QByteArray octets);
+
+// True when texte is stored exactly: Windows-1252 has every one of its
+// characters and it takes at most 255 bytes.
+bool Tient(QStringView texte);
 
 }

@@ -25,98 +25,136 @@ TFiche &TTableFiches::Slot(std::int32_t i)
     return Fiches_.at(static_cast<std::size_t>(i) - 1);
 }
 
+void TTableFiches::Montrer(const TFiche &fiche)
+{
+    const auto champs = Vue_.Champs();
+    for (std::size_t k = 0; k < champs.size(); ++k) {
+        champs[k]->Remplacer(ChampFiche::Lire(fiche.*ChampsFiche[k]));
+        Affiches_[k] = champs[k]->Texte();
+    }
+}
+
 void TTableFiches::AfficherFiche(std::int32_t i)
 {
-    const TFiche &fiche = Slot(i);
-    Vue_.Nom.Remplacer(ChampFiche::Lire(fiche.Nom));
-    Vue_.Prenom.Remplacer(ChampFiche::Lire(fiche.Prenom));
-    Vue_.Adresse.Remplacer(ChampFiche::Lire(fiche.Adresse));
-    Vue_.Telephone.Remplacer(ChampFiche::Lire(fiche.Telephone));
-    Vue_.EMail.Remplacer(ChampFiche::Lire(fiche.EMail));
+    Montrer(Slot(i));
 }
 
 void TTableFiches::MemoriserFiche()
 {
-    TFiche &fiche = Slot(Courant_);
-    ChampFiche::Ecrire(fiche.Nom, Vue_.Nom.Texte());
-    ChampFiche::Ecrire(fiche.Prenom, Vue_.Prenom.Texte());
-    ChampFiche::Ecrire(fiche.Adresse, Vue_.Adresse.Texte());
-    ChampFiche::Ecrire(fiche.Telephone, Vue_.Telephone.Texte());
-    ChampFiche::Ecrire(fiche.EMail, Vue_.EMail.Texte());
+    TFiche &slot = Slot(Courant_);
+    TFiche fiche = slot;
+    TTextes textes;
+    const auto champs = Vue_.Champs();
+    for (std::size_t k = 0; k < champs.size(); ++k) {
+        textes[k] = champs[k]->Texte();
+        if (textes[k] != Affiches_[k])
+            ChampFiche::Ecrire(fiche.*ChampsFiche[k], textes[k]);
+    }
+    if (fiche != slot)
+        Modifie_ = true;
+    slot = fiche;
+    Affiches_.swap(textes);
 }
 
 void TTableFiches::ChargerFiches()
 {
-    Vue_.Adresse.Effacer();
-    ErreurLecture_ = nullptr;
-    // Let the old table go before reading: a large logbook then never
-    // sits twice in memory.
-    std::vector<TFiche>().swap(Fiches_);
+    std::vector<TFiche> lues;
+    FichierFiches::TEmpreinte empreinte;
     try {
-        Fiches_ = std::move(FichierFiches::Charger(Chemin_).Fiches);
+        FichierFiches::TCarnetLu fichier = FichierFiches::Charger(Chemin_);
+        lues = std::move(fichier.Fiches);
+        empreinte = fichier.Empreinte;
+        if (lues.empty())
+            lues.emplace_back();
     } catch (...) {
-        ErreurLecture_ = std::current_exception();
-        CommencerVide();
+        // Nothing of the old logbook stays on screen, and nothing can be
+        // typed that could never be saved.
+        LectureEchouee_ = true;
+        for (TChampTexte *champ : Vue_.Champs()) {
+            champ->Effacer();
+            champ->PermettreSaisie(false);
+        }
         throw;
     }
-    if (Fiches_.empty())
-        Fiches_.emplace_back();
+    Montrer(lues.front());
+    for (TChampTexte *champ : Vue_.Champs())
+        champ->PermettreSaisie(true);
+    Fiches_.swap(lues);
     Courant_ = 1;
-    AfficherFiche(1);
-}
-
-void TTableFiches::CommencerVide()
-{
-    std::vector<TFiche>(1).swap(Fiches_);
-    Courant_ = 1;
-    AfficherFiche(1);
+    Empreinte_ = empreinte;
+    LectureEchouee_ = false;
+    Modifie_ = false;
 }
 
 void TTableFiches::EnregistrerFiches()
 {
-    if (Fiches_.empty())
-        return; // nothing was ever loaded: there is no logbook to write
+    if (!Pret())
+        return; // no logbook was read: there is nothing of ours to write
     MemoriserFiche();
-    if (ErreurLecture_)
-        std::rethrow_exception(ErreurLecture_);
-    FichierFiches::Enregistrer(Chemin_, Fiches_, FichierFiches::ForcerRemplacement);
+    if (!Modifie_)
+        return; // the file keeps its bytes, its inode and its date
+    Empreinte_ = FichierFiches::Enregistrer(Chemin_, Fiches_, Empreinte_);
+    Modifie_ = false;
+}
+
+void TTableFiches::RemplacerFiches()
+{
+    if (!Pret())
+        return;
+    MemoriserFiche();
+    Empreinte_ = FichierFiches::Enregistrer(Chemin_, Fiches_, FichierFiches::ForcerRemplacement);
+    Modifie_ = false;
+}
+
+QString TTableFiches::EcrireSecours() const
+{
+    return FichierFiches::EcrireSecours(Fiches_);
 }
 
 void TTableFiches::PremierClick()
 {
+    if (!Pret())
+        return;
     MemoriserFiche();
-    Courant_ = 1;
     AfficherFiche(1);
+    Courant_ = 1;
 }
 
 void TTableFiches::PrecedentClick()
 {
-    if (Courant_ < 2)
+    if (!Pret() || Courant_ < 2)
         return;
     MemoriserFiche();
+    AfficherFiche(Courant_ - 1);
     --Courant_;
-    AfficherFiche(Courant_);
 }
 
 void TTableFiches::SuivantClick()
 {
-    MemoriserFiche();
-    ++Courant_;
-    if (Courant_ <= NbFiches()) {
-        AfficherFiche(Courant_);
+    if (!Pret())
+        return;
+    if (Courant_ < NbFiches()) {
+        MemoriserFiche();
+        AfficherFiche(Courant_ + 1);
+        ++Courant_;
         return;
     }
-    Vue_.Nom.Effacer();
-    Vue_.Prenom.Effacer();
-    Vue_.Adresse.Effacer();
-    Vue_.Telephone.Effacer();
-    Vue_.EMail.Effacer();
+    // Room for the new entry first: once the shown one is stored, nothing
+    // may fail before Courant moves.
+    if (Fiches_.size() == Fiches_.capacity())
+        Fiches_.reserve(Fiches_.size() + Fiches_.size() / 2 + 1);
+    MemoriserFiche();
+    Montrer(TFiche{});
     Fiches_.emplace_back();
+    ++Courant_;
+    Modifie_ = true;
 }
 
 void TTableFiches::DernierClick()
 {
+    if (!Pret())
+        return;
     MemoriserFiche();
+    AfficherFiche(NbFiches());
     Courant_ = NbFiches();
-    AfficherFiche(Courant_);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "FichierFiches.h"
 #include "TFiche.h"
 #include "VueFiche.h"
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 // The logbook in memory: every entry, the one shown and how many there are.
 // Entries are numbered from 1; the table grows with the file and with ">".
+// Every operation either completes or leaves the entries, Courant and
+// NbFiches as they were, so that the user can always retry, save and leave.
 class TTableFiches {
 public:
     TTableFiches(VueFiche vue, QString chemin);
@@ -18,7 +21,15 @@ public:
     void AfficherFiche(std::int32_t i);
     void MemoriserFiche();
     void ChargerFiches();
+    // Saves only when something changed, and only over the file that was
+    // loaded: ECarnetModifie when another program changed it since.
     void EnregistrerFiches();
+    // Saves whatever another program left in the file's place; that
+    // version is kept among the backups.
+    void RemplacerFiches();
+    // A copy of the whole table where the user can find it when the
+    // logbook cannot be saved: its path, or "" when none could be written.
+    QString EcrireSecours() const;
 
     void PremierClick();
     void PrecedentClick();
@@ -30,17 +41,31 @@ public:
     const TFiche &Fiche(std::int32_t i) const;
     const QString &Chemin() const { return Chemin_; }
     // True from a load that could not read the file until one that could.
-    bool LectureEchouee() const { return ErreurLecture_ != nullptr; }
+    bool LectureEchouee() const { return LectureEchouee_; }
+    // True when the table holds something that the file does not: a field
+    // stored with a new text, or an entry started with ">".
+    bool Modifie() const { return Modifie_; }
 
 private:
+    using TTextes = std::array<QString, 5>;
+
+    // A logbook was read and the fields may be used.
+    bool Pret() const { return !Fiches_.empty() && !LectureEchouee_; }
     TFiche &Slot(std::int32_t i);
-    void CommencerVide();
+    // Shows fiche and notes what each control gave back.
+    void Montrer(const TFiche &fiche);
 
     VueFiche Vue_;
     QString Chemin_;
     std::vector<TFiche> Fiches_;
     std::int32_t Courant_ = 0;
-    // Set while the file on disk could not be read: saving then would
-    // replace a logbook that the user never saw.
-    std::exception_ptr ErreurLecture_;
+    // Each field's text as its control gave it back right after it was
+    // shown: a control may change a text it shows (the memo writes each
+    // line break CR LF), and a field the user did not touch must keep its
+    // bytes.
+    TTextes Affiches_;
+    // The file as it was loaded or last saved.
+    FichierFiches::TEmpreinte Empreinte_;
+    bool LectureEchouee_ = false;
+    bool Modifie_ = false;
 };

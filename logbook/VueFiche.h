@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 // One text control of the logbook window, as the table sees it.
 class TChampTexte {
 public:
@@ -9,6 +11,8 @@ public:
     virtual QString Texte() const = 0; // the memo joins its lines with CR LF
     virtual void Remplacer(const QString &texte) = 0;
     virtual void Effacer() = 0;
+    // Whether the user may change the text: not while no logbook is loaded.
+    virtual void PermettreSaisie(bool permise) = 0;
 };
 
 // The five fields of the logbook window, named after the record's fields.
@@ -18,4 +22,7 @@ struct VueFiche {
     TChampTexte &Adresse;
     TChampTexte &Telephone;
     TChampTexte &EMail;
+
+    // In the order of ChampsFiche.
+    std::array<TChampTexte *, 5> Champs() const { return {&Nom, &Prenom, &Adresse, &Telephone, &EMail}; }
 };

@@ -1,35 +1,66 @@
 #include "ChampsTexte.h"
 
-#include "SaisieAnsi.h"
-#include "TFiche.h"
-#include "TexteAnsi.h"
-
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace {
+
+bool EstSautDeLigne(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator
+        || c == QChar::LineSeparator;
+}
+
+}
 
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setValidator(new TValidateurAnsi(this));
+    connect(this, &QLineEdit::textChanged, this, [this] { ContenuChange(); });
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { CurseurDeplace(); });
+    connect(this, &QLineEdit::selectionChanged, this, [this] { CurseurDeplace(); });
 }
 
-QString TEdit::Texte() const
+void TEdit::PermettreSaisie(bool permise)
 {
-    return text();
+    setReadOnly(!permise);
 }
 
-void TEdit::Remplacer(const QString &texte)
+TChampVerifie::TEtat TEdit::Lire() const
 {
-    setText(texte);
+    const int position = cursorPosition();
+    int ancre = position;
+    if (hasSelectedText())
+        ancre = selectionStart() == position ? selectionEnd() : selectionStart();
+    return {text(), ancre, position};
 }
 
-void TEdit::Effacer()
+void TEdit::Montrer(const QString &contenu)
 {
-    clear();
+    setText(contenu);
+}
+
+void TEdit::PlacerCurseur(int ancre, int position)
+{
+    setSelection(ancre, position - ancre);
+}
+
+bool TEdit::LectureSeule() const
+{
+    return isReadOnly();
+}
+
+QString TEdit::Corriger(const QString &contenu) const
+{
+    // One space for each line break character, as the edit draws them.
+    QString corrige = contenu;
+    for (QChar &c : corrige) {
+        if (EstSautDeLigne(c))
+            c = QLatin1Char(' ');
+    }
+    return corrige;
 }
 
 TMemo::TMemo(QWidget *parent)
@@ -40,79 +71,80 @@ TMemo::TMemo(QWidget *parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { ContenuChange(); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { CurseurDeplace(); });
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { CurseurDeplace(); });
 }
 
-QString TMemo::Texte() const
+void TMemo::PermettreSaisie(bool permise)
 {
-    // Block by block: toPlainText() would turn no-break spaces into spaces.
-    QStringList lignes;
-    for (QTextBlock bloc = document()->begin(); bloc.isValid(); bloc = bloc.next())
-        lignes << bloc.text();
-    return SaisieAnsi::AvecSautsCRLF(lignes.join(QLatin1String("\r\n")));
+    setReadOnly(!permise);
 }
 
-void TMemo::Remplacer(const QString &texte)
+TChampVerifie::TEtat TMemo::Lire() const
 {
-    setPlainText(texte);
+    // The raw text: toPlainText() would turn no-break spaces into spaces.
+    const QTextCursor curseur = textCursor();
+    return {document()->toRawText(), curseur.anchor(), curseur.position()};
 }
 
-void TMemo::Effacer()
+void TMemo::Montrer(const QString &contenu)
 {
-    clear();
+    setPlainText(contenu);
 }
 
-bool TMemo::PeutInserer(const QString &texte) const
+void TMemo::PlacerCurseur(int ancre, int position)
 {
-    const QString ajout = SaisieAnsi::AvecSautsCRLF(texte);
-    if (!TexteAnsi::Representable(ajout))
-        return false;
-    const QString remplace = SaisieAnsi::AvecSautsCRLF(textCursor().selectedText());
-    const qsizetype apres = SaisieAnsi::Octets(Texte()) - SaisieAnsi::Octets(remplace) + SaisieAnsi::Octets(ajout);
-    return apres <= LongueurMaxTexte;
+    QTextCursor curseur(document());
+    curseur.setPosition(ancre);
+    curseur.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(curseur);
+}
+
+bool TMemo::LectureSeule() const
+{
+    return isReadOnly();
+}
+
+QString TMemo::Stocke(const QString &contenu) const
+{
+    // Blocks, lone CR or LF and Qt's line separators: each is one line
+    // break, written CR LF.
+    QString texte;
+    texte.reserve(contenu.size());
+    for (qsizetype i = 0; i < contenu.size(); ++i) {
+        if (!EstSautDeLigne(contenu[i])) {
+            texte += contenu[i];
+            continue;
+        }
+        if (contenu[i] == QLatin1Char('\r') && i + 1 < contenu.size() && contenu[i + 1] == QLatin1Char('\n'))
+            ++i;
+        texte += QLatin1String("\r\n");
+    }
+    return texte;
 }
 
 void TMemo::keyPressEvent(QKeyEvent *evenement)
 {
-    const bool saut = evenement->matches(QKeySequence::InsertParagraphSeparator)
-        || evenement->matches(QKeySequence::InsertLineSeparator);
-    if (saut) {
-        if (!PeutInserer(QStringLiteral("\r\n"))) {
-            evenement->accept();
-            return;
-        }
-        // Shift+Enter would put a line separator inside the line; the
-        // logbook knows only CR LF, so every Enter starts a new line.
+    // Shift+Enter would put a line separator inside the line; the logbook
+    // knows only CR LF, so every Enter starts a new line.
+    if (evenement->matches(QKeySequence::InsertLineSeparator)) {
         QKeyEvent entree(evenement->type(), evenement->key(), evenement->modifiers() & ~Qt::ShiftModifier,
                          evenement->text(), evenement->isAutoRepeat(), static_cast<quint16>(evenement->count()));
         QPlainTextEdit::keyPressEvent(&entree);
         evenement->setAccepted(entree.isAccepted());
         return;
     }
-    const QString texte = evenement->text();
-    const bool insere = !texte.isEmpty() && texte[0].isPrint()
-        && !(evenement->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (insere && !PeutInserer(texte)) {
-        evenement->accept();
-        return;
-    }
     QPlainTextEdit::keyPressEvent(evenement);
-}
-
-void TMemo::inputMethodEvent(QInputMethodEvent *evenement)
-{
-    if (!evenement->commitString().isEmpty() && !PeutInserer(evenement->commitString())) {
-        // Drop the text and the composition with it.
-        QInputMethodEvent vide;
-        QPlainTextEdit::inputMethodEvent(&vide);
-        evenement->accept();
-        return;
-    }
-    QPlainTextEdit::inputMethodEvent(evenement);
 }
 
 void TMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (source == nullptr || (source->hasText() && !PeutInserer(source->text())))
+    // Plain text only, whatever else is offered first (Qt would take
+    // markdown before it): what the memo shows is its plain text.
+    if (source == nullptr || !source->hasText())
         return;
-    QPlainTextEdit::insertFromMimeData(source);
+    QMimeData texte;
+    texte.setText(source->text());
+    QPlainTextEdit::insertFromMimeData(&texte);
 }

@@ -1,45 +1,46 @@
 #pragma once
 
-#include "VueFiche.h"
+#include "ChampVerifie.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-// A single-line field of the logbook window. It takes only what the
-// logbook stores exactly.
-class TEdit : public QLineEdit, public TChampTexte {
+// A single-line field of the logbook window. A line break that comes in
+// (a paste of several lines) becomes a space, in the text as on screen.
+class TEdit : public QLineEdit, public TChampVerifie {
     Q_OBJECT
 
 public:
     explicit TEdit(QWidget *parent);
 
-    QString Texte() const override;
-    void Remplacer(const QString &texte) override;
-    void Effacer() override;
+    void PermettreSaisie(bool permise) override;
+
+protected:
+    TEtat Lire() const override;
+    void Montrer(const QString &contenu) override;
+    void PlacerCurseur(int ancre, int position) override;
+    bool LectureSeule() const override;
+    QString Corriger(const QString &contenu) const override;
 };
 
 // The multi-line field: no scroll bars, lines wrapped at its width, Enter
 // starts a new line and Tab leaves it. Its text joins lines with CR LF,
-// and every line break it holds takes two bytes once stored, which is what
-// it counts when it refuses a key, a paste, a drop or an input method's
-// text that would not be stored exactly.
-class TMemo : public QPlainTextEdit, public TChampTexte {
+// so every line break it holds takes two bytes once stored.
+class TMemo : public QPlainTextEdit, public TChampVerifie {
     Q_OBJECT
 
 public:
     explicit TMemo(QWidget *parent);
 
-    QString Texte() const override;
-    void Remplacer(const QString &texte) override;
-    void Effacer() override;
+    void PermettreSaisie(bool permise) override;
 
 protected:
-    void keyPressEvent(QKeyEvent *evenement) override;
-    void inputMethodEvent(QInputMethodEvent *evenement) override;
-    void insertFromMimeData(const QMimeData *source) override;
+    TEtat Lire() const override;
+    void Montrer(const QString &contenu) override;
+    void PlacerCurseur(int ancre, int position) override;
+    bool LectureSeule() const override;
+    QString Stocke(const QString &contenu) const override;
 
-private:
-    // True when inserting texte in place of the selection leaves a text
-    // that the logbook stores exactly.
-    bool PeutInserer(const QString &texte) const;
+    void keyPressEvent(QKeyEvent *evenement) override;
+    void insertFromMimeData(const QMimeData *source) override;
 };

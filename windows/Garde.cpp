@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <new>
 
 bool Garder(QWidget *fenetre, const std::function<void()> &gestionnaire)
 {
@@ -14,10 +15,12 @@ bool Garder(QWidget *fenetre, const std::function<void()> &gestionnaire)
         return true;
     } catch (const EInOutError &erreur) {
         MontrerErreur(fenetre, erreur.Message());
-    } catch (const std::exception &erreur) {
-        MontrerErreur(fenetre, QString::fromLocal8Bit(erreur.what()));
+    } catch (const std::bad_alloc &) {
+        // The run-time library's own words for it.
+        MontrerErreur(fenetre, QStringLiteral("Out of memory"));
     } catch (...) {
-        MontrerErreur(fenetre, QStringLiteral("Erreur inattendue"));
+        // A library's internal text would tell the user nothing.
+        MontrerErreur(fenetre, QStringLiteral("Erreur inattendue : l'opération n'a pas abouti"));
     }
     return false;
 }

@@ -69,13 +69,9 @@ bool TForm2::EnregistrerAvantFin()
 
 void TForm2::QuitterClick()
 {
-    if (Fiches_->LectureEchouee()) {
-        // The file on disk was never read, so it is not ours to replace.
-        // Say so, and let the user leave: the next opening reads it again.
-        Garder(this, [this] { Fiches_->EnregistrerFiches(); });
-    } else {
-        Fiches_->EnregistrerFiches();
-    }
+    // After a load that failed, this saves nothing: the file was never
+    // read, and the fields took nothing since.
+    Fiches_->EnregistrerFiches();
     Form1->show();
     hide();
     // Asked after the hide: some platforms activate nothing when the

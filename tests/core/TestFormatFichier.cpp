@@ -77,6 +77,11 @@ void TestFormatFichier::stockageDUnTexte()
     textes[champ] = saisi;
     carnet.Vue.Saisir(textes);
     carnet.Table.EnregistrerFiches();
+    if (saisi.isEmpty()) {
+        // Nothing typed: nothing to write.
+        QVERIFY(!QFile::exists(Chemin()));
+        return;
+    }
 
     const QByteArray ecrit = LireOctets(Chemin());
     QCOMPARE(ecrit.size(), TailleFiche);
@@ -91,8 +96,8 @@ void TestFormatFichier::stockageDUnTexte()
     QCOMPARE(relu.Vue.Textes().at(champ), TexteAnsi::VersTexte(stocke.mid(1)));
 }
 
-// Storing a shorter text sets the length and the text's bytes only; the
-// bytes after it stay as they were read.
+// Storing a shorter text leaves zeros after it: what the user erased is
+// gone from the file. The other fields keep every byte.
 void TestFormatFichier::suiteDuChampGardee()
 {
     const QByteArray fiche = FicheBrute({"un long texte", "", "", "", ""}, "DECHETS");
@@ -103,8 +108,7 @@ void TestFormatFichier::suiteDuChampGardee()
     carnet.Table.EnregistrerFiches();
 
     QByteArray attendu = fiche;
-    attendu[0] = 5;
-    attendu.replace(1, 5, "court");
+    attendu.replace(0, 256, ChampBrut("court"));
     QCOMPARE(LireOctets(Chemin()), attendu);
 }
 
@@ -133,11 +137,11 @@ void TestFormatFichier::fichierFaitMain()
     }
     QCOMPARE(carnet.Table.NbFiches(), 4);
 
-    // Back to three entries: the next save keeps every byte of the whole
-    // records and drops the partial one.
+    // Back to three entries: a save with nothing changed leaves the file
+    // as it was, the partial record included.
     carnet.Table.ChargerFiches();
     carnet.Table.EnregistrerFiches();
-    QCOMPARE(LireOctets(Chemin()), original.left(3 * TailleFiche));
+    QCOMPARE(LireOctets(Chemin()), original);
 }
 
 QTEST_GUILESS_MAIN(TestFormatFichier)

@@ -3,10 +3,14 @@
 
 #include "CheminFichier.h"
 #include "Support.h"
+#include "SupportEchecAllocation.h"
+#include "SupportTrace.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <new>
 
 namespace {
 
@@ -51,6 +55,11 @@ private slots:
     void blanchimentEnregistre();
     void rechargementOublieCeQuiNAPasEteEnregistre();
     void premierEnregistrementCreeLeDossier();
+    void rienDeChangeRienDEcrit_data();
+    void rienDeChangeRienDEcrit();
+    void seulLeChampChangeEstEcrit();
+    void suivantSansMemoireLaisseLaTable();
+    void chargementRateGardeLaTableEtBloqueLaSaisie();
 
 private:
     QString Chemin() const { return Dossier_->filePath(QStringLiteral("peche.adr")); }
@@ -305,8 +314,154 @@ void TestTableFiches::premierEnregistrementCreeLeDossier()
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 1);
     QVERIFY(!QDir(donnees).exists());
+    // Nothing typed: nothing to write, not even the folder.
     carnet.Table.EnregistrerFiches();
-    QCOMPARE(LireOctets(donnees + "/gravolin/peche.adr"), QByteArray(TailleFiche, '\0'));
+    QVERIFY(!QDir(donnees).exists());
+    carnet.Vue.Nom.Remplacer(QStringLiteral("1er mai"));
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(donnees + "/gravolin/peche.adr"), FicheBrute({"1er mai", "", "", "", ""}));
+}
+
+void TestTableFiches::rienDeChangeRienDEcrit_data()
+{
+    QTest::addColumn<QByteArray>("contenu");
+    QTest::addColumn<QString>("geste"); // what the user does before leaving
+
+    const QByteArray restes = FicheBrute({"1er mai", "1 g", "a\nb", "Gave", "Beau"}, "ancien texte")
+        + FicheBrute({"2 mai", "", "", "", ""}, QByteArray(200, '\xff'));
+    QTest::newRow("rien") << restes << "";
+    QTest::newRow("parcours") << restes << "parcours";
+    QTest::newRow("texte retapé tel quel") << restes << "retape";
+    QTest::newRow("fiche partielle à la fin") << restes + QByteArray(700, 'z') << "parcours";
+    QTest::newRow("moins d'une fiche") << QByteArray(1000, 'q') << "parcours";
+}
+
+// Leaving without a change writes nothing: the file keeps its bytes, its
+// inode and its date.
+void TestTableFiches::rienDeChangeRienDEcrit()
+{
+    QFETCH(QByteArray, contenu);
+    QFETCH(QString, geste);
+    EcrireOctets(Chemin(), contenu);
+    Vieillir(Chemin());
+    const TTrace avant = Trace(Chemin());
+
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    if (geste == "parcours") {
+        carnet.Table.DernierClick();
+        carnet.Table.PrecedentClick();
+        carnet.Table.PremierClick();
+        if (carnet.Table.NbFiches() > 1) // else ">" starts a new entry
+            carnet.Table.SuivantClick();
+        carnet.Table.PremierClick();
+    } else if (geste == "retape") {
+        const QStringList vus = carnet.Vue.Textes();
+        carnet.Vue.Saisir(TextesVides());
+        carnet.Vue.Saisir(vus);
+    }
+    carnet.Table.EnregistrerFiches();
+    QVERIFY(!carnet.Table.Modifie());
+    QVERIFY(Trace(Chemin()) == avant);
+}
+
+// Only the field given a new text is written, and nothing of its old text
+// stays after the new one.
+void TestTableFiches::seulLeChampChangeEstEcrit()
+{
+    const QByteArray secret = "Lieu secret: sous le pont de Pierre";
+    const QByteArray autre = FicheBrute({"2 mai", "", "", "", ""}, "reste");
+    EcrireOctets(Chemin(), FicheBrute({"1er mai", "1 g", "a\nb", secret, "Beau"}, "ancien") + autre);
+
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    QVERIFY(!carnet.Table.Modifie());
+    carnet.Vue.Telephone.Remplacer(QStringLiteral("Lac"));
+    carnet.Table.SuivantClick();
+    QVERIFY(carnet.Table.Modifie());
+    carnet.Table.EnregistrerFiches();
+    QVERIFY(!carnet.Table.Modifie());
+
+    const QByteArray attendu = ChampBrut("1er mai", "ancien") + ChampBrut("1 g", "ancien") + ChampBrut("a\nb", "ancien")
+        + ChampBrut("Lac") + ChampBrut("Beau", "ancien") + autre;
+    QCOMPARE(LireOctets(Chemin()), attendu);
+}
+
+// ">" on the last entry when the table cannot grow: the error goes up, and
+// the table is whole: the user can go on, save and leave.
+void TestTableFiches::suivantSansMemoireLaisseLaTable()
+{
+    if (!EchecAllocationPossible())
+        QSKIP("operator new is not this test's own here (valgrind)");
+    EcrireOctets(Chemin(), CarnetNumerote(3));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Table.DernierClick();
+    bool echec = false;
+    // The next growth of the table, whenever its room runs out.
+    EchouerProchaineAllocation(std::size_t(carnet.Table.NbFiches() + 1) * TailleFiche);
+    for (int essai = 0; essai < 100 && !echec; ++essai) {
+        const std::int32_t nombre = carnet.Table.NbFiches();
+        QCOMPARE(carnet.Table.Courant(), nombre);
+        carnet.Vue.Saisir(TextesNumero(nombre));
+        try {
+            carnet.Table.SuivantClick();
+        } catch (const std::bad_alloc &) {
+            echec = true;
+            QCOMPARE(carnet.Table.NbFiches(), nombre);
+            QCOMPARE(carnet.Table.Courant(), nombre);
+            QCOMPARE(carnet.Vue.Textes(), TextesNumero(nombre));
+        }
+    }
+    EchouerProchaineAllocation(0);
+    QVERIFY(echec);
+
+    const std::int32_t nombre = carnet.Table.NbFiches();
+    carnet.Table.SuivantClick();
+    QCOMPARE(carnet.Table.NbFiches(), nombre + 1);
+    carnet.Table.PrecedentClick();
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(nombre));
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(Chemin()).size(), (nombre + 1) * TailleFiche);
+}
+
+// A load that cannot read the file keeps the table, empties and locks the
+// fields; moves and saves then do nothing until a load succeeds.
+void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
+{
+    EcrireOctets(Chemin(), CarnetNumerote(3));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Table.SuivantClick();
+    QVERIFY(QFile::remove(Chemin()));
+    QVERIFY(QDir().mkpath(Chemin() + "/garde"));
+
+    QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QStringLiteral("File access denied"));
+    QCOMPARE(carnet.Table.NbFiches(), 3);
+    QCOMPARE(carnet.Table.Courant(), 2);
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(2)), TextesNumero(2));
+    QCOMPARE(carnet.Vue.Textes(), TextesVides());
+    for (const ChampTexteFactice &champ : carnet.Vue.Champs)
+        QVERIFY(!champ.SaisiePermise);
+
+    carnet.Vue.Saisir(Saisis);
+    carnet.Table.PremierClick();
+    carnet.Table.SuivantClick();
+    carnet.Table.DernierClick();
+    carnet.Table.PrecedentClick();
+    QCOMPARE(carnet.Table.Courant(), 2);
+    QCOMPARE(carnet.Vue.Textes(), Saisis);
+    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
+    QVERIFY(QFileInfo(Chemin()).isDir());
+    QVERIFY(QFileInfo::exists(Chemin() + "/garde"));
+
+    QVERIFY(QDir(Chemin()).removeRecursively());
+    EcrireOctets(Chemin(), CarnetNumerote(2));
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), 2);
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
+    for (const ChampTexteFactice &champ : carnet.Vue.Champs)
+        QVERIFY(champ.SaisiePermise);
 }
 
 QTEST_GUILESS_MAIN(TestTableFiches)

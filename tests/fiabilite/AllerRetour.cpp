@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -43,11 +45,15 @@ QString VerifierAllerRetour(QByteArrayView octets)
             const QString texte = ChampFiche::Lire(*champ);
             if (texte.size() != avant.Octets[0])
                 return QStringLiteral("record %1: %2 characters shown for %3 bytes").arg(i + 1).arg(texte.size()).arg(avant.Octets[0]);
+            // Stored back, the length and the text are the same bytes; the
+            // rest of an untouched field is the table's to keep.
             ChampFiche::Ecrire(*champ, texte);
-            if (champ->Octets != avant.Octets)
+            const auto finTexte = static_cast<std::ptrdiff_t>(avant.Octets[0]) + 1;
+            if (!std::equal(avant.Octets.begin(), avant.Octets.begin() + finTexte, champ->Octets.begin()))
                 return QStringLiteral("record %1: the field at byte %2 changed when stored back")
                     .arg(i + 1)
                     .arg(reinterpret_cast<const char *>(champ) - reinterpret_cast<const char *>(&fiche));
+            *champ = avant;
         }
     }
 

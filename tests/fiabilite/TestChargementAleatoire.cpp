@@ -54,13 +54,13 @@ void TestChargementAleatoire::parLaTableEtUnFichier()
         CarnetFactice carnet(chemin);
         carnet.Table.ChargerFiches();
         QCOMPARE(carnet.Table.NbFiches(), std::max(entieres, 1));
-        // Every entry passes through the fields and is stored back.
+        // Every entry passes through the fields and is stored back: with
+        // nothing typed, the file stays as it was.
         for (std::int32_t n = 2; n <= entieres; ++n)
             carnet.Table.SuivantClick();
         carnet.Table.EnregistrerFiches();
 
-        const QByteArray attendu = entieres > 0 ? octets.left(qsizetype{entieres} * TailleFiche) : QByteArray(TailleFiche, '\0');
-        QVERIFY2(LireOctets(chemin) == attendu, qPrintable(QStringLiteral("file %1 (%2 bytes) not saved back as loaded").arg(i).arg(octets.size())));
+        QVERIFY2(LireOctets(chemin) == octets, qPrintable(QStringLiteral("file %1 (%2 bytes) not saved back as loaded").arg(i).arg(octets.size())));
 
         CarnetFactice relu(chemin);
         relu.Table.ChargerFiches();

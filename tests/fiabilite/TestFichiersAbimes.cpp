@@ -224,14 +224,9 @@ void TestFichiersAbimes::Verifier(const QByteArray &contenu, int nbFiches, const
     QCOMPARE(carnet.Vue.Textes(), derniere);
     carnet.Table.EnregistrerFiches();
 
-    // The save writes whole records only and leaves every byte of them as
-    // it was, the junk after each text included. Without a whole record
-    // the logbook is one entry that has held nothing.
-    const qsizetype entieres = contenu.size() / TailleFiche * TailleFiche;
-    const QByteArray attendu = entieres > 0 ? contenu.left(entieres) : QByteArray(TailleFiche, '\0');
-    const QByteArray ecrit = LireOctets(chemin);
-    QCOMPARE(ecrit.size(), attendu.size());
-    QVERIFY2(ecrit == attendu, "the saved logbook differs from the one loaded");
+    // Nothing was typed: the save leaves every byte of the file as it was,
+    // the junk after each text and a partial record at the end included.
+    QVERIFY2(LireOctets(chemin) == contenu, "the saved logbook differs from the one loaded");
 
     CarnetFactice relu(chemin);
     relu.Table.ChargerFiches();

@@ -71,8 +71,8 @@ void TestPannesChemin::cheminImpossible_data()
     QTest::newRow("nom trop long") << Obstacle::NomTropLong << QStringLiteral("Invalid filename");
 }
 
-// The load reports the fault and shows one empty entry; every save meets
-// the same refusal and touches nothing; once the way is clear, both work.
+// The load reports the fault and leaves the table as it was; every save
+// then writes nothing; once the way is clear, both work.
 void TestPannesChemin::cheminImpossible()
 {
     QFETCH(Obstacle, obstacle);
@@ -103,12 +103,13 @@ void TestPannesChemin::cheminImpossible()
     CarnetFactice carnet(chemin);
     carnet.Vue.Saisir(TextesNouvelleFiche(9));
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), message);
-    QCOMPARE(carnet.Table.NbFiches(), 1);
-    QCOMPARE(carnet.Table.Courant(), 1);
+    QCOMPARE(carnet.Table.NbFiches(), 0);
+    QCOMPARE(carnet.Table.Courant(), 0);
     QCOMPARE(carnet.Vue.Textes(), TextesVides());
     carnet.Vue.Saisir(TextesNouvelleFiche(1));
+    // Nothing was read: leaving writes nothing and says nothing more.
     for (int essai = 1; essai <= 2; ++essai)
-        QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), message);
+        QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
     QCOMPARE(DescripteursOuvertsSur(racine), 0);
     if (obstacleSurDisque.isEmpty()) {
         QCOMPARE(QDir(racine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -171,10 +172,10 @@ void TestPannesChemin::plusAucunDescripteur()
         QString message = MessageErreur([&] { carnet.Table.ChargerFiches(); });
         liberer();
         Exiger(message == tropDeFichiers, QStringLiteral("load: ") + message);
-        Exiger(carnet.Table.NbFiches() == 1, QStringLiteral("the failed load does not show one empty entry"));
+        Exiger(carnet.Table.NbFiches() == 0, QStringLiteral("the failed load changed the table"));
         // No save until a load has read the file, whatever the limit now.
         message = MessageErreur([&] { carnet.Table.EnregistrerFiches(); });
-        Exiger(message == tropDeFichiers, QStringLiteral("save after the failed load: ") + message);
+        Exiger(message.isEmpty(), QStringLiteral("save after the failed load: ") + message);
         const QString ecartRefus = Ecart(chemin, ancien);
         Exiger(ecartRefus.isEmpty(), ecartRefus);
 

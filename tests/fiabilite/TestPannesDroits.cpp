@@ -128,15 +128,16 @@ void TestPannesDroits::fichierIllisible()
     const QString raison = ExecuterSansPrivileges([&] {
         CarnetFactice carnet(chemin);
         ExigerMessage(MessageErreur([&] { carnet.Table.ChargerFiches(); }), Refuse, "load");
-        Exiger(carnet.Table.NbFiches() == 1 && carnet.Table.Courant() == 1 && carnet.Vue.Textes() == TextesVides(),
-               QStringLiteral("the failed load does not show one empty entry"));
-        // Whatever the user types here, the logbook they never saw
+        Exiger(carnet.Table.NbFiches() == 0 && carnet.Vue.Textes() == TextesVides()
+                   && !carnet.Vue.Nom.SaisiePermise,
+               QStringLiteral("the failed load does not leave empty, locked fields"));
+        // Whatever reaches the fields here, the logbook they never saw
         // must not be replaced by it.
         carnet.Vue.Saisir(TextesNouvelleFiche(1));
-        ExigerMessage(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), Refuse, "save");
+        ExigerMessage(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString(), "save");
         Droits(chemin, 0644);
-        ExigerVide(Ecart(chemin, ancien), "old file after the refusal");
-        ExigerMessage(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), Refuse,
+        ExigerVide(Ecart(chemin, ancien), "old file after the save");
+        ExigerMessage(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString(),
                       "save once readable but not yet read");
         ExigerVide(Ecart(chemin, ancien), "old file after the second refusal");
 

@@ -8,16 +8,16 @@ void VueFicheFactice::Saisir(const QStringList &textes)
 {
     if (textes.size() != 5)
         throw std::invalid_argument("Saisir: five texts expected");
-    Nom.Remplacer(textes[0]);
-    Prenom.Remplacer(textes[1]);
-    Adresse.Remplacer(textes[2]);
-    Telephone.Remplacer(textes[3]);
-    EMail.Remplacer(textes[4]);
+    for (std::size_t k = 0; k < Champs.size(); ++k)
+        Champs[k].Remplacer(textes[static_cast<qsizetype>(k)]);
 }
 
 QStringList VueFicheFactice::Textes() const
 {
-    return {Nom.Texte(), Prenom.Texte(), Adresse.Texte(), Telephone.Texte(), EMail.Texte()};
+    QStringList textes;
+    for (const ChampTexteFactice &champ : Champs)
+        textes << champ.Texte();
+    return textes;
 }
 
 QStringList TextesVides()
@@ -27,6 +27,8 @@ QStringList TextesVides()
 
 QStringList TextesFiche(const TFiche &fiche)
 {
-    return {ChampFiche::Lire(fiche.Nom), ChampFiche::Lire(fiche.Prenom), ChampFiche::Lire(fiche.Adresse),
-            ChampFiche::Lire(fiche.Telephone), ChampFiche::Lire(fiche.EMail)};
+    QStringList textes;
+    for (const auto champ : ChampsFiche)
+        textes << ChampFiche::Lire(fiche.*champ);
+    return textes;
 }

@@ -6,12 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 // One text field kept in memory, in place of an edit or of the memo.
 class ChampTexteFactice : public TChampTexte {
 public:
     QString Texte() const override { return Texte_; }
     void Remplacer(const QString &texte) override { Texte_ = texte; }
     void Effacer() override { Texte_.clear(); }
+    void PermettreSaisie(bool permise) override { SaisiePermise = permise; }
+
+    bool SaisiePermise = true;
 
 private:
     QString Texte_;
@@ -32,11 +37,13 @@ public:
     // The five texts shown, in file order.
     QStringList Textes() const;
 
-    ChampTexteFactice Nom;
-    ChampTexteFactice Prenom;
-    ChampTexteFactice Adresse;
-    ChampTexteFactice Telephone;
-    ChampTexteFactice EMail;
+    // In file order, as in a record.
+    std::array<ChampTexteFactice, 5> Champs;
+    ChampTexteFactice &Nom = Champs[0];
+    ChampTexteFactice &Prenom = Champs[1];
+    ChampTexteFactice &Adresse = Champs[2];
+    ChampTexteFactice &Telephone = Champs[3];
+    ChampTexteFactice &EMail = Champs[4];
 };
 
 // A table driven through a fake view: what the logbook window would own.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <new>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -112,10 +113,14 @@ void TestErreurs::boiteDErreur_data()
     QTest::newRow("disque plein") << std::function<void()>([] { throw EInOutError(EInOutError::DisquePlein); })
                                   << "Disk full.";
     QTest::newRow("code système") << std::function<void()>([] { throw EInOutError(1234); }) << "I/O error 1234.";
-    QTest::newRow("autre exception") << std::function<void()>([] { throw std::runtime_error("Plus de place"); })
-                                     << "Plus de place.";
-    QTest::newRow("exception sans message") << std::function<void()>([] { throw std::runtime_error(""); }) << "";
-    QTest::newRow("ni std::exception") << std::function<void()>([] { throw 42; }) << "Erreur inattendue.";
+    // Never a library's internal text or a C++ type name.
+    const QString inattendue = QStringLiteral("Erreur inattendue : l'opération n'a pas abouti.");
+    QTest::newRow("mémoire épuisée") << std::function<void()>([] { throw std::bad_alloc(); }) << "Out of memory.";
+    QTest::newRow("autre exception") << std::function<void()>([] { throw std::out_of_range("vector::_M_range_check"); })
+                                     << inattendue;
+    QTest::newRow("exception sans message") << std::function<void()>([] { throw std::runtime_error(""); })
+                                            << inattendue;
+    QTest::newRow("ni std::exception") << std::function<void()>([] { throw 42; }) << inattendue;
 }
 
 void TestErreurs::boiteDErreur()
@@ -202,21 +207,21 @@ void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
     QCOMPARE(Form2->Adresse->Texte(), QString());
 
-    // A logbook that could not be read is never written over, and the user
-    // is not trapped in it: the refusal shows, then the welcome window.
+    // A logbook that could not be read takes nothing and is never written
+    // over, and the user is not trapped in it: "&Quitter" goes back to the
+    // welcome window without a second box.
     QVERIFY(QTest::qWaitForWindowActive(Form2));
     Taper(Form2->Nom, QStringLiteral("tapé en vain"));
+    QCOMPARE(Form2->Nom->text(), QString());
     Cliquer(Form2->Quitter);
-    QCOMPARE(banc.Boites().size(), 2);
-    QCOMPARE(banc.Boites()[1].Texte, QStringLiteral("File access denied."));
-    QCOMPARE(banc.Boites()[1].FenetresVisibles, QStringList{TitreCarnet});
+    QCOMPARE(banc.Boites().size(), 1);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     Permissions(banc.CheminCarnet(), QFile::ReadOwner);
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
 
     // Once the file can be read, opening the logbook again shows it.
     Cliquer(Form1->Button1);
-    QCOMPARE(banc.Boites().size(), 2);
+    QCOMPARE(banc.Boites().size(), 1);
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
 }
 
