@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -72,8 +73,8 @@ protected:
         auto *controle = qobject_cast<QWidget *>(cible);
         if (controle == nullptr)
             return false;
-        auto *fenetre = qobject_cast<TFenetre *>(controle->window());
-        if (fenetre == nullptr)
+        QWidget *fenetre = controle->window();
+        if (qobject_cast<TFenetre *>(fenetre) == nullptr && qobject_cast<QMessageBox *>(fenetre) == nullptr)
             return false;
         auto *touche = static_cast<QKeyEvent *>(evenement);
         QPushButton *bouton = BoutonAccelere(fenetre, controle, LettreDeTouche(*touche), touche->modifiers());
