@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -73,8 +72,8 @@ protected:
         auto *controle = qobject_cast<QWidget *>(cible);
         if (controle == nullptr)
             return false;
-        QWidget *fenetre = controle->window();
-        if (qobject_cast<TFenetre *>(fenetre) == nullptr && qobject_cast<QMessageBox *>(fenetre) == nullptr)
+        auto *fenetre = qobject_cast<TFenetre *>(controle->window());
+        if (fenetre == nullptr)
             return false;
         auto *touche = static_cast<QKeyEvent *>(evenement);
         QPushButton *bouton = BoutonAccelere(fenetre, controle, LettreDeTouche(*touche), touche->modifiers());

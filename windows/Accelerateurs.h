@@ -17,8 +17,9 @@ QChar LettreAccelerateur(const QString &legende);
 // not matter.
 QPushButton *BoutonAccelere(QWidget *fenetre, QWidget *focus, QChar lettre, Qt::KeyboardModifiers modificateurs);
 
-// Makes the rule above work in every TFenetre of the application and in
-// its message boxes. Qt's own mnemonics press buttons late (after a short
-// animation) and know no letter-alone case, so the rule takes these keys
-// before Qt's shortcuts. Installed once, by the start-up.
+// Makes the rule above work in every TFenetre of the application. Qt's own
+// mnemonics press buttons late (after a short animation) and know no
+// letter-alone case, so the rule takes these keys before Qt's shortcuts.
+// Called once, by the start-up. (Message boxes follow the same rule of
+// their own.)
 void InstallerAccelerateurs();
