@@ -37,19 +37,14 @@ class TestFinitions : public QObject {
     Q_OBJECT
 
 private slots:
-    void icone_data();
-    void icone();
-    void taille_data();
-    void taille();
+    void iconeEtTaille_data();
+    void iconeEtTaille();
     void nomsAccessibles();
     void echapFermeAPropos_data();
     void echapFermeAPropos();
-
-private:
-    void fenetres_data();
 };
 
-void TestFinitions::fenetres_data()
+void TestFinitions::iconeEtTaille_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::newRow("accueil") << "Form1";
@@ -57,12 +52,7 @@ void TestFinitions::fenetres_data()
     QTest::newRow("à propos") << "Form3";
 }
 
-void TestFinitions::icone_data()
-{
-    fenetres_data();
-}
-
-void TestFinitions::icone()
+void TestFinitions::iconeEtTaille()
 {
     QFETCH(QString, nom);
     TBanc banc;
@@ -79,23 +69,9 @@ void TestFinitions::icone()
         const auto format = QImage::Format_ARGB32_Premultiplied;
         QCOMPARE(icone.pixmap(cote).toImage().convertToFormat(format), attendue.convertToFormat(format));
     }
-}
 
-void TestFinitions::taille_data()
-{
-    fenetres_data();
-}
-
-void TestFinitions::taille()
-{
-    QFETCH(QString, nom);
-    TBanc banc;
-    banc.Demarrer();
-    TFenetre *fenetre = Amener(nom);
-    QVERIFY(fenetre != nullptr);
+    // The size: neither smaller (controls would be cut off) nor larger.
     const QSize concue = fenetre->size();
-
-    // Neither smaller (controls would be cut off) nor larger.
     QCOMPARE(fenetre->minimumSize(), concue);
     QCOMPARE(fenetre->maximumSize(), concue);
     fenetre->resize(concue / 2);
