@@ -27,13 +27,8 @@ TBanc::TBanc()
     qputenv("XDG_DATA_HOME", QFile::encodeName(Donnees_.path()));
     Simulees_.AChaqueBoite = [this](const TBoiteDemandee &demandee) {
         TBoiteVue vue;
-        vue.Titre = demandee.Titre;
-        vue.Texte = demandee.Texte;
-        vue.Icone = demandee.Icone;
-        vue.Boutons = demandee.Boutons;
+        static_cast<TBoiteDemandee &>(vue) = demandee;
         vue.OkSeul = demandee.Standards == QMessageBox::Ok && demandee.Boutons.size() == 1;
-        vue.Defaut = demandee.Defaut;
-        vue.Reponse = demandee.Reponse;
         vue.FenetresVisibles = FenetresVisibles();
         Boites_ << vue;
     };

@@ -21,14 +21,8 @@ class TFenetre;
 
 // What a box showed, the answer it got, and which windows were on screen
 // behind it.
-struct TBoiteVue {
-    QString Titre;
-    QString Texte;
-    QMessageBox::Icon Icone = QMessageBox::NoIcon;
-    QStringList Boutons;
+struct TBoiteVue : TBoiteDemandee {
     bool OkSeul = false; // its one button is the standard OK
-    int Defaut = 0;
-    int Reponse = 0;
     QStringList FenetresVisibles;
 };
 
