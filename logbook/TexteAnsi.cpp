@@ -29,3 +29,17 @@ bool Representable(QStringView texte)
 }
 
 }
+
+namespace TexteAnsi {
+
+bool CodageDisponible()
+{
+    return CodageDisponible(Codage);
+}
+
+bool CodageDisponible(const char *nom)
+{
+    return QStringEncoder(nom).isValid() && QStringDecoder(nom).isValid();
+}
+
+}

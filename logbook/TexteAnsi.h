@@ -15,3 +15,14 @@ QString VersTexte(QByteArrayView octets);
 bool Representable(QStringView texte);
 
 }
+
+namespace TexteAnsi {
+
+// True when this Qt can convert the logbook's text (Windows-1252). A Qt
+// built without ICU has no such codec and would turn every text into
+// nothing.
+bool CodageDisponible();
+// The same for any codec, by name.
+bool CodageDisponible(const char *nom);
+
+}

@@ -20,4 +20,6 @@ QPushButton *BoutonAccelere(QWidget *fenetre, QWidget *focus, QChar lettre, Qt::
 // Makes the rule above work in every TFenetre of the application. Qt's own
 // mnemonics press buttons late (after a short animation) and know no
 // letter-alone case, so the rule takes these keys before Qt's shortcuts.
+// Called once, by the start-up. (Message boxes follow the same rule of
+// their own.)
 void InstallerAccelerateurs();

@@ -1,11 +1,18 @@
 #include "Demarrage.h"
 
+#include "Accelerateurs.h"
+#include "BoiteMessage.h"
+#include "CheminFichier.h"
 #include "FinParSignal.h"
+#include "TexteAnsi.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QSessionManager>
 #include <QTranslator>
@@ -13,20 +20,78 @@
 #include <cstdio>
 
 TFenetresProgramme::TFenetresProgramme()
+    : Form1_(std::make_unique<TForm1>()), Form2_(std::make_unique<TForm2>()), Form3_(std::make_unique<TForm3>())
 {
-    Form1 = new TForm1;
-    Form2 = new TForm2;
-    Form3 = new TForm3;
+    QObject::connect(Form1_.get(), &TForm1::CarnetDemande, Form2_.get(), [this] { OuvrirCarnet(); });
+    QObject::connect(Form1_.get(), &TForm1::AProposDemande, Form3_.get(), [this] { MontrerAPropos(); });
+    QObject::connect(Form1_.get(), &TForm1::FinDemandee, Form1_.get(), [] {
+        // At once: nothing is saved.
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(Form2_.get(), &TForm2::CarnetQuitte, Form1_.get(), [this] { QuitterCarnet(); });
+    QObject::connect(Form3_.get(), &TForm3::Ferme, Form1_.get(), [this] { RendreLaMain(); });
+
+    // The desktop session is ending: save first, and keep the session from
+    // ending when the save fails, so that nothing typed is lost.
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    QObject::connect(application, &QGuiApplication::commitDataRequest, Form2_.get(),
+                     [this](QSessionManager &session) {
+                         if (!EnregistrerAvantFin())
+                             session.cancel();
+                     },
+                     Qt::DirectConnection);
+    // Any other way out of the event loop while the logbook is open.
+    QObject::connect(application, &QCoreApplication::aboutToQuit, Form2_.get(), [this] { EnregistrerAvantFin(); });
 }
 
-TFenetresProgramme::~TFenetresProgramme()
+// The members go in the reverse order: Form3, Form2, Form1.
+TFenetresProgramme::~TFenetresProgramme() = default;
+
+void TFenetresProgramme::MontrerAccueil()
 {
-    delete Form3;
-    Form3 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    Form1_->show();
+}
+
+bool TFenetresProgramme::EnregistrerAvantFin()
+{
+    return !Form2_->isVisible() || Form2_->EnregistrerAvantFin();
+}
+
+void TFenetresProgramme::OuvrirCarnet()
+{
+    Form2_->show();
+    Form2_->activateWindow();
+    // A load that fails is shown while the welcome window is still on screen.
+    Form2_->Ouvrir();
+    Form1_->hide();
+    // Asked again after the hide: some platforms activate nothing when the
+    // active window hides.
+    Form2_->activateWindow();
+}
+
+void TFenetresProgramme::QuitterCarnet()
+{
+    Form1_->show();
+    Form2_->hide();
+    Form1_->activateWindow();
+}
+
+void TFenetresProgramme::MontrerAPropos()
+{
+    Form3_->show();
+    Form3_->raise();
+    Form3_->activateWindow();
+}
+
+void TFenetresProgramme::RendreLaMain()
+{
+    // Back to the window beside, as a window manager would; not all do.
+    for (QWidget *fenetre : {static_cast<QWidget *>(Form2_.get()), static_cast<QWidget *>(Form1_.get())}) {
+        if (fenetre->isVisible()) {
+            fenetre->activateWindow();
+            return;
+        }
+    }
 }
 
 bool EcranDisponible()
@@ -35,22 +100,29 @@ bool EcranDisponible()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-bool InstallerTraductions(QApplication &application)
+bool InstallerTraductions(QCoreApplication &application)
 {
     auto *traducteur = new QTranslator(&application);
     if (!traducteur->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete traducteur;
         return false;
     }
-    QApplication::installTranslator(traducteur);
+    QCoreApplication::installTranslator(traducteur);
     return true;
 }
 
 namespace {
 
-bool CarnetOuvert()
+// The icon at every size that packaging/hicolor draws, embedded so that
+// title bars and task bars show it even where the desktop entry is not
+// matched.
+QIcon IconeProgramme()
 {
-    return Form2 != nullptr && Form2->isVisible();
+    QIcon icone;
+    const QDir dossier(QStringLiteral(":/gravolin"));
+    for (const QString &fichier : dossier.entryList({QStringLiteral("icone-*.png")}))
+        icone.addFile(dossier.filePath(fichier));
+    return icone;
 }
 
 }
@@ -58,27 +130,66 @@ bool CarnetOuvert()
 void PreparerApplication(QApplication &application)
 {
     InstallerTraductions(application);
+    InstallerAccelerateurs();
+    QApplication::setWindowIcon(IconeProgramme());
     // Lets the desktop tie the running windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("localhost.legravolin.gravolin"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop session is ending: save first, and keep the session from
-    // ending when the save fails, so that nothing typed is lost.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
-                     [](QSessionManager &session) {
-                         if (CarnetOuvert() && !Form2->EnregistrerAvantFin())
-                             session.cancel();
-                     },
-                     Qt::DirectConnection);
     TerminerSurSignal(application);
-    // Any other way out of the event loop while the logbook is open.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
-        if (CarnetOuvert())
-            Form2->EnregistrerAvantFin();
-    });
+}
+
+std::optional<int> RepondreAuxOptions(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    // Qt's own option texts in French too.
+    InstallerTraductions(application);
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        QStringLiteral("Le Gravolin, carnet de pêche : une fiche par sortie, avec la date, le taux d'alcool, "
+                       "les résultats, le lieu et la météo.\nLe carnet : %1")
+            .arg(QDir::toNativeSeparators(CheminFichier())));
+    // Qt's French texts lack its help option's, so both are given here.
+    const QCommandLineOption aide({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Afficher cette aide."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Afficher les informations de version."));
+    options.addOptions({aide, version});
+    // Unknown options are not refused here: QApplication takes its own.
+    static_cast<void>(options.parse(QCoreApplication::arguments()));
+    if (options.isSet(aide)) {
+        std::fputs(options.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (options.isSet(version)) {
+        std::printf("Le Gravolin %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+int Lancer(QApplication &application, bool codageDisponible)
+{
+    if (!codageDisponible) {
+        const QString message = QStringLiteral(
+            "Le Gravolin ne peut pas démarrer : le codage windows-1252 du carnet manque à cette installation de Qt "
+            "(construite sans ICU). Sans lui, chaque texte serait lu et enregistré vide.");
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+        MontrerErreur(nullptr, message);
+        return 1;
+    }
+    PreparerApplication(application);
+    TFenetresProgramme fenetres;
+    fenetres.MontrerAccueil();
+    return QApplication::exec();
 }
 
 int Demarrer(int argc, char **argv)
 {
+    // Not the application's name: the window class (WM_CLASS), which the
+    // desktop entry names, stays the executable's.
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    if (const std::optional<int> fin = RepondreAuxOptions(argc, argv))
+        return *fin;
     if (!EcranDisponible()) {
         std::fprintf(stderr,
                      "%s : pas d'écran graphique (DISPLAY et WAYLAND_DISPLAY sont vides). "
@@ -87,8 +198,5 @@ int Demarrer(int argc, char **argv)
         return 1;
     }
     QApplication application(argc, argv);
-    PreparerApplication(application);
-    TFenetresProgramme fenetres;
-    Form1->show();
-    return QApplication::exec();
+    return Lancer(application, TexteAnsi::CodageDisponible());
 }

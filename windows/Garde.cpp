@@ -1,6 +1,6 @@
 #include "Garde.h"
 
-#include "BoiteErreur.h"
+#include "BoiteMessage.h"
 #include "EInOutError.h"
 
 #include <QString>

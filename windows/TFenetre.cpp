@@ -1,6 +1,5 @@
 #include "TFenetre.h"
 
-#include "Accelerateurs.h"
 #include "Apparence.h"
 #include "Garde.h"
 
@@ -18,7 +17,6 @@
 TFenetre::TFenetre(const QString &titre, QRect conception, const QColor &fond, const QColor &couleurPolice)
     : Echelle_(Apparence::Echelle())
 {
-    InstallerAccelerateurs();
     setWindowTitle(titre);
     setFont(Apparence::PoliceConception());
     QPalette couleurs = palette();
@@ -26,8 +24,10 @@ TFenetre::TFenetre(const QString &titre, QRect conception, const QColor &fond, c
     couleurs.setColor(QPalette::WindowText, couleurPolice);
     setPalette(couleurs);
     setAutoFillBackground(true);
-    // Qt places a window by its frame but sizes it by its inside.
-    resize(Pixels(conception.width() - 2 * BordConception),
+    // Qt places a window by its frame but sizes it by its inside. The size
+    // is fixed: the controls stay where they were drawn, so a smaller
+    // window would hide some and a larger one would only show empty room.
+    setFixedSize(Pixels(conception.width() - 2 * BordConception),
            Pixels(conception.height() - 2 * BordConception - TitreConception));
     QPoint position(Pixels(conception.left()), Pixels(conception.top()));
     // Scaled up for large text, the designed place may run off a small

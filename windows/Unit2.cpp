@@ -3,15 +3,13 @@
 #include "Apparence.h"
 #include "CheminFichier.h"
 #include "Garde.h"
-#include "Unit1.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include <iterator>
-
-TForm2 *Form2 = nullptr;
+#include <utility>
 
 TForm2::TForm2()
     : TFenetre(QStringLiteral("Gravolin"), QRect(195, 105, 488, 442), Apparence::clSkyBlue,
@@ -40,12 +38,25 @@ TForm2::TForm2()
     Label3->setBuddy(Adresse);
     Label4->setBuddy(Telephone);
     Label5->setBuddy(EMail);
+    // Named as the labels, without the designed trailing space of one.
+    for (QLabel *etiquette : {Label1, Label2, Label3, Label4, Label5})
+        etiquette->buddy()->setAccessibleName(etiquette->text().trimmed());
 
     Quitter = Bouton("Quitter", QStringLiteral("&Quitter"), QRect(16, 352, 185, 49), [this] { QuitterClick(); });
     Premier = Bouton("Premier", QStringLiteral("<<"), QRect(216, 352, 49, 49), [this] { PremierClick(); });
     Precedent = Bouton("Precedent", QStringLiteral("<"), QRect(280, 352, 49, 49), [this] { PrecedentClick(); });
     Suivant = Bouton("Suivant", QStringLiteral(">"), QRect(344, 352, 49, 49), [this] { SuivantClick(); });
     Dernier = Bouton("Dernier", QStringLiteral(">>"), QRect(408, 352, 49, 49), [this] { DernierClick(); });
+    // Arrows say nothing to a screen reader, and little to a newcomer.
+    const std::pair<QPushButton *, QString> mouvements[] = {
+        {Premier, QStringLiteral("Première fiche")},
+        {Precedent, QStringLiteral("Fiche précédente")},
+        {Suivant, QStringLiteral("Fiche suivante (une nouvelle après la dernière)")},
+        {Dernier, QStringLiteral("Dernière fiche")}};
+    for (const auto &[bouton, nom] : mouvements) {
+        bouton->setAccessibleName(nom);
+        bouton->setToolTip(nom);
+    }
 
     QWidget *const ordre[] = {Adresse, Quitter, Premier, Precedent, Suivant, Dernier, Nom, Prenom, Telephone, EMail};
     for (std::size_t i = 0; i + 1 < std::size(ordre); ++i)
@@ -72,11 +83,7 @@ void TForm2::QuitterClick()
     // After a load that failed, this saves nothing: the file was never
     // read, and the fields took nothing since.
     Fiches_->EnregistrerFiches();
-    Form1->show();
-    hide();
-    // Asked after the hide: some platforms activate nothing when the
-    // active window hides.
-    Form1->activateWindow();
+    emit CarnetQuitte();
 }
 
 void TForm2::PremierClick()

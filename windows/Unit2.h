@@ -12,6 +12,8 @@ class QPushButton;
 // The logbook window: one entry at a time in five fields, four moves, and
 // "&Quitter", which saves and goes back to the welcome window.
 class TForm2 : public TFenetre {
+    Q_OBJECT
+
 public:
     TForm2();
     ~TForm2() override;
@@ -50,6 +52,10 @@ public:
     void SuivantClick();
     void DernierClick();
 
+signals:
+    // The logbook is saved: the welcome window, in place of this one.
+    void CarnetQuitte();
+
 protected:
     // Closing the window is leaving it as "&Quitter" does; when the save
     // fails, the window stays open.
@@ -58,5 +64,3 @@ protected:
 private:
     std::unique_ptr<TTableFiches> Fiches_;
 };
-
-extern TForm2 *Form2;

@@ -1,14 +1,11 @@
 #include "Unit3.h"
 
 #include "Apparence.h"
-#include "Unit1.h"
-#include "Unit2.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-
-TForm3 *Form3 = nullptr;
+#include <QShortcut>
 
 TForm3::TForm3()
     : TFenetre(QStringLiteral("A propos"), QRect(300, 252, 293, 186), Apparence::clCream,
@@ -19,12 +16,14 @@ TForm3::TForm3()
     Label2 = Etiquette("Label2", QStringLiteral("Pour noter chaque sortie"), QRect(64, 56, 154, 13));
     Button1 = Bouton("Button1", QStringLiteral("OK !"), QRect(120, 96, 49, 25), [this] { Button1Click(); });
     Label3 = Etiquette("Label3", QStringLiteral("© Le Gravolin"), QRect(152, 136, 131, 13));
+    // A window with nothing to answer closes on Escape, as a dialog does.
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, Button1, &QPushButton::click);
 }
 
 void TForm3::Button1Click()
 {
     hide();
-    RendreLaMain();
+    emit Ferme();
 }
 
 void TForm3::showEvent(QShowEvent *evenement)
@@ -36,16 +35,5 @@ void TForm3::showEvent(QShowEvent *evenement)
 void TForm3::closeEvent(QCloseEvent *evenement)
 {
     evenement->accept(); // a closed window is only hidden
-    RendreLaMain();
-}
-
-void TForm3::RendreLaMain()
-{
-    // Back to the window beside, as a window manager would; not all do.
-    for (QWidget *fenetre : {static_cast<QWidget *>(Form2), static_cast<QWidget *>(Form1)}) {
-        if (fenetre != nullptr && fenetre->isVisible()) {
-            fenetre->activateWindow();
-            return;
-        }
-    }
+    emit Ferme();
 }

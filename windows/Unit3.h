@@ -6,8 +6,10 @@ class QLabel;
 class QPushButton;
 
 // The about window: three lines about the program and "OK !", which only
-// hides it, as does its frame's close button.
+// hides it, as do Escape and its frame's close button.
 class TForm3 : public TFenetre {
+    Q_OBJECT
+
 public:
     TForm3();
 
@@ -18,12 +20,12 @@ public:
 
     void Button1Click();
 
+signals:
+    // The window has just been hidden: the focus goes back to the window
+    // beside it.
+    void Ferme();
+
 protected:
     void showEvent(QShowEvent *evenement) override;
     void closeEvent(QCloseEvent *evenement) override;
-
-private:
-    void RendreLaMain();
 };
-
-extern TForm3 *Form3;

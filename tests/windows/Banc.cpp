@@ -4,15 +4,12 @@
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
 #include "TFenetre.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,9 +25,13 @@ TBanc::TBanc()
         throw std::runtime_error("no temporary data folder");
     // Read by CheminFichier(), each time a logbook window is built.
     qputenv("XDG_DATA_HOME", QFile::encodeName(Donnees_.path()));
-    Surveillance_.setInterval(10);
-    connect(&Surveillance_, &QTimer::timeout, this, &TBanc::Surveiller);
-    Surveillance_.start();
+    Simulees_.AChaqueBoite = [this](const TBoiteDemandee &demandee) {
+        TBoiteVue vue;
+        static_cast<TBoiteDemandee &>(vue) = demandee;
+        vue.OkSeul = demandee.Standards == QMessageBox::Ok && demandee.Boutons.size() == 1;
+        vue.FenetresVisibles = FenetresVisibles();
+        Boites_ << vue;
+    };
 }
 
 TBanc::~TBanc()
@@ -52,38 +53,18 @@ void TBanc::EcrireCarnet(const QByteArray &octets) const
 void TBanc::Demarrer()
 {
     Fenetres_ = std::make_unique<TFenetresProgramme>();
-    Form1->show();
+    Fenetres_->MontrerAccueil();
     if (!QTest::qWaitForWindowActive(Form1))
         throw std::runtime_error("the welcome window never became active");
 }
 
-void TBanc::Surveiller()
-{
-    auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (boite == nullptr || !boite->isVisible())
-        return;
-    TBoiteVue vue;
-    vue.Titre = boite->windowTitle();
-    vue.Texte = boite->text();
-    vue.Icone = boite->icon();
-    for (QAbstractButton *bouton : boite->buttons())
-        vue.Boutons << bouton->text();
-    vue.OkSeul = boite->standardButtons() == QMessageBox::Ok && boite->buttons().size() == 1;
-    vue.FenetresVisibles = FenetresVisibles();
-    Boites_ << vue;
-    if (QAbstractButton *ok = boite->button(QMessageBox::Ok))
-        QTest::mouseClick(ok, Qt::LeftButton);
-    else
-        boite->reject();
-}
-
 TFenetre *Fenetre(const QString &nom)
 {
-    if (nom == QLatin1String("Form1"))
-        return Form1;
-    if (nom == QLatin1String("Form2"))
-        return Form2;
-    return Form3;
+    for (QWidget *fenetre : QApplication::topLevelWidgets()) {
+        if (fenetre->objectName() == nom)
+            return qobject_cast<TFenetre *>(fenetre);
+    }
+    return nullptr;
 }
 
 QStringList FenetresVisibles()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "BoiteMessage.h"
 #include "Demarrage.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -8,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -16,20 +19,18 @@
 class QWidget;
 class TFenetre;
 
-// What an error box showed, and which windows were on screen behind it.
-struct TBoiteVue {
-    QString Titre;
-    QString Texte;
-    QMessageBox::Icon Icone = QMessageBox::NoIcon;
-    QStringList Boutons;
+// What a box showed, the answer it got, and which windows were on screen
+// behind it.
+struct TBoiteVue : TBoiteDemandee {
     bool OkSeul = false; // its one button is the standard OK
     QStringList FenetresVisibles;
 };
 
 // The program as a user finds it when starting it: its three windows, the
 // welcome window on screen and active, and a data folder of its own, empty
-// unless a test puts a logbook there before Demarrer(). Every box that
-// shows up meanwhile is read and closed with its OK button, as a user would.
+// unless a test puts a logbook there before Demarrer(). No box is shown:
+// each is recorded and answered with the answer given in advance by
+// Repondre(), or else OK for an error and the default for a question.
 class TBanc : public QObject {
 public:
     TBanc();
@@ -43,20 +44,42 @@ public:
     // Creates the windows and shows the welcome one.
     void Demarrer();
 
-    // Every box seen since the start, in order.
+    // Every box asked since the start, in order.
     const QList<TBoiteVue> &Boites() const { return Boites_; }
+    // The answer to the next box (a button's index, in the order given).
+    void Repondre(int bouton) { Simulees_.Repondre(bouton); }
+    // Answers given that no box has used yet.
+    qsizetype ReponsesEnAttente() const { return Simulees_.ReponsesEnAttente(); }
 
 private:
-    void Surveiller();
-
     QTemporaryDir Donnees_;
-    std::unique_ptr<TFenetresProgramme> Fenetres_;
-    QTimer Surveillance_;
+    TBoitesSimulees Simulees_;
     QList<TBoiteVue> Boites_;
+    std::unique_ptr<TFenetresProgramme> Fenetres_;
 };
 
-// One of the program's windows by its name: "Form1", "Form2" or "Form3".
+// One of the program's windows by its name: "Form1", "Form2" or "Form3";
+// nullptr when the program has none by that name.
 TFenetre *Fenetre(const QString &nom);
+
+// Form1, Form2 and Form3 in the tests, as the program's windows were once
+// named: the window of that name while the program runs, looked up each
+// time, so that no global pointer is needed in the program.
+template <class TForme>
+class TFenetreNommee {
+public:
+    explicit constexpr TFenetreNommee(const char *nom) : Nom_(nom) {}
+    TForme *operator->() const { return Trouvee(); }
+    operator TForme *() const { return Trouvee(); }
+
+private:
+    TForme *Trouvee() const { return qobject_cast<TForme *>(Fenetre(QLatin1String(Nom_))); }
+    const char *Nom_;
+};
+
+inline constexpr TFenetreNommee<TForm1> Form1{"Form1"};
+inline constexpr TFenetreNommee<TForm2> Form2{"Form2"};
+inline constexpr TFenetreNommee<TForm3> Form3{"Form3"};
 
 // The titles of the program's windows on screen, in the order Form1, Form2, Form3.
 QStringList FenetresVisibles();

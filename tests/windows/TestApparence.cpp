@@ -161,7 +161,7 @@ void TestApparence::etiquettesNommentLeursChamps()
         // What a screen reader announces for the field.
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(champ);
         QVERIFY(accessible != nullptr);
-        QCOMPARE(accessible->text(QAccessible::Name), etiquette->text());
+        QCOMPARE(accessible->text(QAccessible::Name), etiquette->text().trimmed());
     }
 }
 

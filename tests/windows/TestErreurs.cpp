@@ -3,7 +3,7 @@
 // permissions are real.
 
 #include "Banc.h"
-#include "BoiteErreur.h"
+#include "BoiteMessage.h"
 #include "EInOutError.h"
 #include "Garde.h"
 #include "SupportOctets.h"

@@ -1,0 +1,88 @@
+#include "BoiteMessage.h"
+
+#include "TitreApplication.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+TBoitesSimulees *Simulation = nullptr;
+
+// Shows boite and waits for the user's answer, the index of one of boutons.
+int Demander(QWidget *fenetre, QMessageBox &boite, const QList<QAbstractButton *> &boutons, int defaut)
+{
+    if (Simulation != nullptr)
+        return Simulation->Simuler(boite, boutons, defaut);
+    boite.setWindowModality(Qt::ApplicationModal);
+    boite.exec();
+    const qsizetype choisi = boutons.indexOf(boite.clickedButton());
+    // Back to the window where the box arose; some platforms activate
+    // nothing when a box closes.
+    if (fenetre != nullptr && fenetre->isVisible())
+        fenetre->activateWindow();
+    return choisi < 0 ? defaut : static_cast<int>(choisi);
+}
+
+}
+
+QString MessageAvecPoint(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void MontrerErreur(QWidget *fenetre, const QString &message)
+{
+    QMessageBox boite(QMessageBox::Critical, TitreApplication(), MessageAvecPoint(message), QMessageBox::Ok,
+                      fenetre);
+    Demander(fenetre, boite, {boite.button(QMessageBox::Ok)}, 0);
+}
+
+int PoserQuestion(QWidget *fenetre, const QString &texte, const QStringList &boutons, int defaut)
+{
+    if (defaut < 0 || defaut >= boutons.size())
+        throw std::invalid_argument("PoserQuestion: no such default button");
+    QMessageBox boite(QMessageBox::Question, TitreApplication(), texte, QMessageBox::NoButton, fenetre);
+    QList<QAbstractButton *> ajoutes;
+    // One role for all: the buttons stay in the order given.
+    for (const QString &legende : boutons)
+        ajoutes << boite.addButton(legende, QMessageBox::ActionRole);
+    boite.setDefaultButton(qobject_cast<QPushButton *>(ajoutes[defaut]));
+    boite.setEscapeButton(ajoutes[defaut]);
+    return Demander(fenetre, boite, ajoutes, defaut);
+}
+
+TBoitesSimulees::TBoitesSimulees()
+{
+    if (Simulation != nullptr)
+        throw std::logic_error("boxes are already simulated");
+    Simulation = this;
+}
+
+TBoitesSimulees::~TBoitesSimulees()
+{
+    Simulation = nullptr;
+}
+
+int TBoitesSimulees::Simuler(const QMessageBox &boite, const QList<QAbstractButton *> &boutons, int defaut)
+{
+    TBoiteDemandee demandee;
+    demandee.Titre = boite.windowTitle();
+    demandee.Texte = boite.text();
+    demandee.Icone = boite.icon();
+    for (const QAbstractButton *bouton : boutons)
+        demandee.Boutons << bouton->text();
+    demandee.Standards = boite.standardButtons();
+    demandee.Defaut = defaut;
+    demandee.Reponse = Reponses_.isEmpty() ? defaut : Reponses_.takeFirst();
+    if (demandee.Reponse < 0 || demandee.Reponse >= boutons.size())
+        throw std::out_of_range("no such button in the box");
+    Demandees_ << demandee;
+    if (AChaqueBoite)
+        AChaqueBoite(demandee);
+    return demandee.Reponse;
+}
