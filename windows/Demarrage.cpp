@@ -1,6 +1,8 @@
 #include "Demarrage.h"
 
+#include "FinEcranPerdu.h"
 #include "FinParSignal.h"
+#include "FinSansUtilisateur.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -53,6 +55,14 @@ bool CarnetOuvert()
     return Form2 != nullptr && Form2->isVisible();
 }
 
+// The ways out where nobody answers a box: the open logbook is saved, or
+// its recovery copy written, and the program ends anyway.
+void ConserverCarnetOuvert()
+{
+    if (CarnetOuvert())
+        EnregistrerSansUtilisateur(Form2->Fiches());
+}
+
 }
 
 void PreparerApplication(QApplication &application)
@@ -61,19 +71,32 @@ void PreparerApplication(QApplication &application)
     // Lets the desktop tie the running windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("localhost.legravolin.gravolin"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop session is ending: save first, and keep the session from
-    // ending when the save fails, so that nothing typed is lost.
+    // The desktop session is ending: save first. When the save fails and the
+    // user is there to read why, the session's end is refused, once, so
+    // that nothing typed is lost; else the recovery copy is written and the
+    // session ends.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [](QSessionManager &session) {
-                         if (CarnetOuvert() && !Form2->EnregistrerAvantFin())
-                             session.cancel();
+                         static bool dejaRefusee = false;
+                         if (!CarnetOuvert())
+                             return;
+                         if (!dejaRefusee && session.allowsInteraction()) {
+                             if (!Form2->EnregistrerAvantFin()) {
+                                 dejaRefusee = true;
+                                 session.cancel();
+                             }
+                             session.release();
+                             return;
+                         }
+                         ConserverCarnetOuvert();
                      },
                      Qt::DirectConnection);
     TerminerSurSignal(application);
     // Any other way out of the event loop while the logbook is open.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [] {
-        if (CarnetOuvert())
-            Form2->EnregistrerAvantFin();
+        ConserverCarnetOuvert();
+        ConserverSiEcranPerdu(nullptr);
+        SignauxFinImmediate();
     });
 }
 
@@ -89,6 +112,7 @@ int Demarrer(int argc, char **argv)
     QApplication application(argc, argv);
     PreparerApplication(application);
     TFenetresProgramme fenetres;
+    ConserverSiEcranPerdu(ConserverCarnetOuvert);
     Form1->show();
     return QApplication::exec();
 }
