@@ -10,7 +10,11 @@
 #                            an unprivileged user when run as root), then
 #                            SIGTERM: the program ends within seconds all
 #                            the same, says on stderr that it could not
-#                            save, and the file is left as it was.
+#                            save, and the file is left as it was;
+#   bloque                   a FIFO in the logbook's place, which may keep
+#                            the program waiting for good when it opens the
+#                            logbook: SIGTERM, and another if it still runs
+#                            a few seconds later, end it all the same.
 # Usage: fin_programme.sh <program> <remplacements_dossier> <case>
 # Needs Xvfb, openbox and xdotool; says SKIP and returns 77 without them.
 set -eu
@@ -51,7 +55,11 @@ carnet="$dossier/peche.adr"
 mkdir -p "$dossier" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 head -c 1280 /dev/zero >"$temp/vide.adr"
-cp "$temp/vide.adr" "$carnet"
+if [ "$cas" = bloque ]; then
+    mkfifo "$carnet"
+else
+    cp "$temp/vide.adr" "$carnet"
+fi
 # "Résultats" is the record's third field: its length byte, then its text.
 printf '\006Truite' >"$temp/attendu"
 
@@ -82,6 +90,27 @@ $lanceur --default-signal=INT,HUP "$programme" >"$temp/gravolin.log" 2>&1 &
 prog=$!
 attendre 20 fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas de fenêtre d'accueil"
 xdotool windowactivate --sync "$id" key g
+if [ "$cas" = bloque ]; then
+    # Waiting for a writer that never comes, or past the open: the logbook
+    # window or its error box.
+    bloque() { grep -qx wait_for_partner "/proc/$prog/wchan"; }
+    attendre 20 sh -c 'grep -qx wait_for_partner "/proc/$1/wchan" || xdotool search --onlyvisible --name "^Gravolin\$"' \
+        - "$prog" >/dev/null || echec "le carnet ne s'est pas ouvert"
+    etait_bloque=non
+    bloque && etait_bloque=oui
+    kill -s TERM "$prog"
+    attendre 4 fini "$prog" || kill -s TERM "$prog"
+    attendre 10 fini "$prog" || echec "le programme tourne encore après deux SIGTERM (bloqué : $etait_bloque)"
+    wait "$prog" || true
+    prog=""
+    [ -p "$carnet" ] || echec "la FIFO a été remplacée"
+    if [ "$etait_bloque" = oui ]; then
+        grep -q "fin immédiate" "$temp/gravolin.log" || echec "la fin forcée n'a rien dit"
+    fi
+    echo "bloque : programme terminé (bloqué à l'ouverture : $etait_bloque)"
+    cat "$temp/gravolin.log"
+    exit 0
+fi
 attendre 20 fenetre '^Gravolin$' || echec "pas de fenêtre du carnet"
 # The focus starts in "Résultats".
 xdotool windowactivate --sync "$id" type --delay 20 "Truite"
