@@ -66,8 +66,9 @@ void Vider(int fd)
     }
 }
 
-void Armer(bool premiereFois)
+void Armer()
 {
+    static bool ignoresLus = false;
     struct sigaction action {};
     action.sa_handler = SignalRecu;
     sigemptyset(&action.sa_mask);
@@ -75,7 +76,7 @@ void Armer(bool premiereFois)
         sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < Signaux.size(); ++i) {
-        if (premiereFois && Signaux[i] != SIGTERM) {
+        if (!ignoresLus && Signaux[i] != SIGTERM) {
             struct sigaction avant {};
             ::sigaction(Signaux[i], nullptr, &avant);
             Ignores[i] = avant.sa_handler == SIG_IGN;
@@ -83,6 +84,7 @@ void Armer(bool premiereFois)
         if (!Ignores[i])
             ::sigaction(Signaux[i], &action, nullptr);
     }
+    ignoresLus = true;
 }
 
 }
@@ -90,9 +92,8 @@ void Armer(bool premiereFois)
 void TerminerSurSignal(QCoreApplication &application)
 {
     static QPointer<QSocketNotifier> reveil;
-    const bool premiereFois = reveil == nullptr;
-    if (premiereFois) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, Tube) != 0)
+    if (reveil == nullptr) {
+        if (Tube[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, Tube) != 0)
             return;
         reveil = new QSocketNotifier(Tube[0], QSocketNotifier::Read, &application);
         QObject::connect(reveil, &QSocketNotifier::activated, &application, [] {
@@ -108,7 +109,7 @@ void TerminerSurSignal(QCoreApplication &application)
     Vider(Tube[0]);
     PremierSignalMs = 0;
     reveil->setEnabled(true);
-    Armer(premiereFois);
+    Armer();
 }
 
 void SignauxFinImmediate()

@@ -94,8 +94,8 @@ if [ "$cas" = bloque ]; then
     # Waiting for a writer that never comes, or past the open: the logbook
     # window or its error box.
     bloque() { grep -qx wait_for_partner "/proc/$prog/wchan"; }
-    attendre 20 sh -c 'grep -qx wait_for_partner "/proc/$1/wchan" || xdotool search --onlyvisible --name "^Gravolin\$"' \
-        - "$prog" >/dev/null || echec "le carnet ne s'est pas ouvert"
+    bloque_ou_ouvert() { bloque || fenetre '^Gravolin$'; }
+    attendre 20 bloque_ou_ouvert || echec "le carnet ne s'est pas ouvert"
     etait_bloque=non
     bloque && etait_bloque=oui
     kill -s TERM "$prog"
