@@ -127,6 +127,7 @@ xdotool key Escape
 attendre 10 menu_ferme || echec "le menu du champ ne s'est pas fermé"
 
 envoyes=1
+debut=$(date +%s%N)
 case $cas in
 SIGINT | SIGTERM | SIGHUP | lecture-seule)
     signal=${cas#SIG}
@@ -147,10 +148,11 @@ ecran)
 *) echec "cas inconnu" ;;
 esac
 attendre 10 fini "$prog" || echec "le programme tourne encore 10 s après ($envoyes signaux envoyés)"
+duree=$((($(date +%s%N) - debut) / 1000000))
 code=0
 wait "$prog" || code=$?
 prog=""
-echo "$cas : programme terminé avec le code $code ($envoyes signaux envoyés)"
+echo "$cas : programme terminé en $duree ms avec le code $code ($envoyes signaux envoyés)"
 
 # Everything renamed into the folder before this marker has been seen.
 : >"$temp/marque"
