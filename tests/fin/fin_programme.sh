@@ -46,6 +46,12 @@ echec() {
     exit 1
 }
 
+# What the program said, once it has ended with no sanitizer error.
+journal() {
+    ! grep -qE 'ERROR: AddressSanitizer|runtime error:' "$temp/gravolin.log" || echec "erreur signalée par les sanitizers"
+    cat "$temp/gravolin.log"
+}
+
 # A home of its own, where the program finds a logbook of one empty entry.
 export HOME="$temp/maison" XDG_DATA_HOME="$temp/maison/.local/share" XDG_CONFIG_HOME="$temp/maison/.config" \
     XDG_CACHE_HOME="$temp/maison/.cache" XDG_STATE_HOME="$temp/maison/.local/state" XDG_RUNTIME_DIR="$temp/execution"
@@ -84,9 +90,12 @@ demarrer_openbox "$temp/openbox.log" || echec "openbox n'a pas démarré"
 
 "$remplacements" "$dossier" >"$temp/remplacements" 2>"$temp/remplacements.log" &
 comptage=$!
-attendre 10 grep -q '^pret$' "$temp/remplacements" || echec "la surveillance du dossier n'a pas démarré"
+attendre 10 grep -qs '^pret$' "$temp/remplacements" || echec "la surveillance du dossier n'a pas démarré"
 
-$lanceur --default-signal=INT,HUP "$programme" >"$temp/gravolin.log" 2>&1 &
+# In a sanitizer build, libdbus leaves a leak that is not the program's, and
+# the leak check would only slow its end; every other error is looked for.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    $lanceur --default-signal=INT,HUP "$programme" >"$temp/gravolin.log" 2>&1 &
 prog=$!
 attendre 20 fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas de fenêtre d'accueil"
 xdotool windowactivate --sync "$id" key g
@@ -108,7 +117,7 @@ if [ "$cas" = bloque ]; then
         grep -q "fin immédiate" "$temp/gravolin.log" || echec "la fin forcée n'a rien dit"
     fi
     echo "bloque : programme terminé (bloqué à l'ouverture : $etait_bloque)"
-    cat "$temp/gravolin.log"
+    journal
     exit 0
 fi
 attendre 20 fenetre '^Gravolin$' || echec "pas de fenêtre du carnet"
@@ -169,4 +178,4 @@ else
     [ "$(wc -c <"$carnet")" -eq 1280 ] || echec "le carnet n'a plus une fiche de 1280 octets"
     tail -c +513 "$carnet" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans le carnet"
 fi
-cat "$temp/gravolin.log"
+journal
