@@ -3,7 +3,9 @@
 #include "Accelerateurs.h"
 #include "BoiteMessage.h"
 #include "CheminFichier.h"
+#include "FinEcranPerdu.h"
 #include "FinParSignal.h"
+#include "FinSansUtilisateur.h"
 #include "TexteAnsi.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -19,6 +21,14 @@
 
 #include <cstdio>
 
+namespace {
+
+// The windows that a lost display must not take down with the logbook:
+// exit() runs its handlers with no object to call them on.
+TFenetresProgramme *Ouverts = nullptr;
+
+}
+
 TFenetresProgramme::TFenetresProgramme()
     : Form1_(std::make_unique<TForm1>()), Form2_(std::make_unique<TForm2>()), Form3_(std::make_unique<TForm3>())
 {
@@ -31,21 +41,45 @@ TFenetresProgramme::TFenetresProgramme()
     QObject::connect(Form2_.get(), &TForm2::CarnetQuitte, Form1_.get(), [this] { QuitterCarnet(); });
     QObject::connect(Form3_.get(), &TForm3::Ferme, Form1_.get(), [this] { RendreLaMain(); });
 
-    // The desktop session is ending: save first, and keep the session from
-    // ending when the save fails, so that nothing typed is lost.
+    // The desktop session is ending: save first. When the save fails and the
+    // user is there to read why, the session's end is refused, once, so
+    // that nothing typed is lost; else the recovery copy is written and the
+    // session ends.
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     QObject::connect(application, &QGuiApplication::commitDataRequest, Form2_.get(),
                      [this](QSessionManager &session) {
-                         if (!EnregistrerAvantFin())
-                             session.cancel();
+                         if (!SessionRefusee_ && session.allowsInteraction()) {
+                             if (!EnregistrerAvantFin()) {
+                                 SessionRefusee_ = true;
+                                 session.cancel();
+                             }
+                             session.release();
+                             return;
+                         }
+                         ConserverCarnetOuvert();
                      },
                      Qt::DirectConnection);
-    // Any other way out of the event loop while the logbook is open.
-    QObject::connect(application, &QCoreApplication::aboutToQuit, Form2_.get(), [this] { EnregistrerAvantFin(); });
+    // Any other way out of the event loop while the logbook is open: nobody
+    // is there to answer a box.
+    QObject::connect(application, &QCoreApplication::aboutToQuit, Form2_.get(), [this] {
+        ConserverCarnetOuvert();
+        ConserverSiEcranPerdu(nullptr);
+        SignauxFinImmediate();
+    });
+    // A lost display ends the process from inside Qt, past aboutToQuit.
+    Ouverts = this;
+    ConserverSiEcranPerdu([] {
+        if (Ouverts != nullptr)
+            Ouverts->ConserverCarnetOuvert();
+    });
 }
 
 // The members go in the reverse order: Form3, Form2, Form1.
-TFenetresProgramme::~TFenetresProgramme() = default;
+TFenetresProgramme::~TFenetresProgramme()
+{
+    ConserverSiEcranPerdu(nullptr);
+    Ouverts = nullptr;
+}
 
 void TFenetresProgramme::MontrerAccueil()
 {
@@ -55,6 +89,12 @@ void TFenetresProgramme::MontrerAccueil()
 bool TFenetresProgramme::EnregistrerAvantFin()
 {
     return !Form2_->isVisible() || Form2_->EnregistrerAvantFin();
+}
+
+void TFenetresProgramme::ConserverCarnetOuvert()
+{
+    if (Form2_->isVisible())
+        EnregistrerSansUtilisateur(Form2_->Fiches());
 }
 
 void TFenetresProgramme::OuvrirCarnet()

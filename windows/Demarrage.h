@@ -28,6 +28,10 @@ public:
     // Returns false when that failed (the error box has been shown).
     bool EnregistrerAvantFin();
 
+    // The same with nobody to answer a box: the open logbook is saved, or
+    // its recovery copy written, and the program ends anyway.
+    void ConserverCarnetOuvert();
+
 private:
     void OuvrirCarnet();
     void QuitterCarnet();
@@ -37,6 +41,7 @@ private:
     std::unique_ptr<TForm1> Form1_;
     std::unique_ptr<TForm2> Form2_;
     std::unique_ptr<TForm3> Form3_;
+    bool SessionRefusee_ = false;
 };
 
 // True when Qt has somewhere to draw: an X or Wayland display, or a

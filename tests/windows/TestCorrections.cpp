@@ -3,6 +3,7 @@
 // fields take only what the file stores exactly.
 
 #include "Banc.h"
+#include "FinParSignal.h"
 #include "SupportOctets.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -266,8 +267,12 @@ void TestCorrections::finDuProgrammeEnregistreLeCarnetOuvert()
             QCoreApplication::quit();
         else if (fin == QLatin1String("exit"))
             QCoreApplication::exit(0);
-        else
+        else {
+            // Every end of the loop leaves these signals to end the process
+            // at once; this test runs the loop again, as the program never does.
+            TerminerSurSignal(*QCoreApplication::instance());
             std::raise(fin == QLatin1String("SIGTERM") ? SIGTERM : SIGHUP);
+        }
     });
     QCOMPARE(code, 0);
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1 + FicheBrute({"2 mai", "", "Rien\r\nUne ablette", "Lac", "Vent"}));

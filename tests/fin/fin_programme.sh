@@ -1,0 +1,181 @@
+#!/bin/sh
+# The real program on a virtual X screen, its logbook window open with an
+# entry being typed, is ended by one of these, and must neither hang nor
+# lose the entry:
+#   SIGINT, SIGTERM, SIGHUP  the entry saved, once, and the program ended
+#                            within seconds;
+#   rafale                   20,000 SIGHUPs in a row: the same, one save;
+#   ecran                    the X server killed under it: the entry saved;
+#   lecture-seule            a logbook that the user may not write (run as
+#                            an unprivileged user when run as root), then
+#                            SIGTERM: the program ends within seconds all
+#                            the same, says on stderr that it could not
+#                            save, and the file is left as it was;
+#   bloque                   a FIFO in the logbook's place, which may keep
+#                            the program waiting for good when it opens the
+#                            logbook: SIGTERM, and another if it still runs
+#                            a few seconds later, end it all the same.
+# Usage: fin_programme.sh <program> <remplacements_dossier> <case>
+# Needs Xvfb, openbox and xdotool; says SKIP and returns 77 without them.
+set -eu
+programme=$1
+remplacements=$2
+cas=$3
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/bureau-virtuel.sh
+. "$racine/scripts/bureau-virtuel.sh"
+
+for outil in Xvfb openbox xdotool; do
+    command -v "$outil" >/dev/null 2>&1 || { echo "SKIP : $outil n'est pas installé"; exit 77; }
+done
+
+temp=$(mktemp -d)
+chmod 755 "$temp"
+xvfb="" wm="" prog="" comptage=""
+finir() {
+    [ -z "$prog" ] || kill -KILL "$prog" 2>/dev/null || true
+    for pid in $comptage $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
+    wait
+    rm -rf "$temp"
+}
+trap finir EXIT
+trap 'exit 1' INT TERM HUP
+echec() {
+    echo "ÉCHEC ($cas) : $*" >&2
+    for f in "$temp"/*.log; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    exit 1
+}
+
+# What the program said, once it has ended with no sanitizer error.
+journal() {
+    ! grep -qE 'ERROR: AddressSanitizer|runtime error:' "$temp/gravolin.log" || echec "erreur signalée par les sanitizers"
+    cat "$temp/gravolin.log"
+}
+
+# A home of its own, where the program finds a logbook of one empty entry.
+export HOME="$temp/maison" XDG_DATA_HOME="$temp/maison/.local/share" XDG_CONFIG_HOME="$temp/maison/.config" \
+    XDG_CACHE_HOME="$temp/maison/.cache" XDG_STATE_HOME="$temp/maison/.local/state" XDG_RUNTIME_DIR="$temp/execution"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE WAYLAND_DISPLAY
+dossier="$XDG_DATA_HOME/gravolin"
+carnet="$dossier/peche.adr"
+mkdir -p "$dossier" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+head -c 1280 /dev/zero >"$temp/vide.adr"
+if [ "$cas" = bloque ]; then
+    mkfifo "$carnet"
+else
+    cp "$temp/vide.adr" "$carnet"
+fi
+# "Résultats" is the record's third field: its length byte, then its text.
+printf '\006Truite' >"$temp/attendu"
+
+# Start the program as the user it runs as, with SIGINT and SIGHUP as a
+# terminal leaves them: a script's background job would have SIGINT ignored.
+lanceur="env"
+if [ "$cas" = lecture-seule ]; then
+    chmod 444 "$carnet"
+    if [ "$(id -u)" -eq 0 ]; then
+        # Root writes whatever the mode says: the unprivileged user does not.
+        chown -R 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
+        lanceur="setpriv --reuid=65534 --regid=65534 --clear-groups env"
+    fi
+fi
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$temp/ecran" >"$temp/xvfb.log" 2>&1 &
+xvfb=$!
+attendre 20 test -s "$temp/ecran" || echec "Xvfb n'a pas démarré"
+DISPLAY=":$(cat "$temp/ecran")"
+export DISPLAY
+demarrer_openbox "$temp/openbox.log" || echec "openbox n'a pas démarré"
+
+"$remplacements" "$dossier" >"$temp/remplacements" 2>"$temp/remplacements.log" &
+comptage=$!
+attendre 10 grep -qs '^pret$' "$temp/remplacements" || echec "la surveillance du dossier n'a pas démarré"
+
+# In a sanitizer build, libdbus leaves a leak that is not the program's, and
+# the leak check would only slow its end; every other error is looked for.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    $lanceur --default-signal=INT,HUP "$programme" >"$temp/gravolin.log" 2>&1 &
+prog=$!
+attendre 20 fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas de fenêtre d'accueil"
+xdotool windowactivate --sync "$id" key g
+if [ "$cas" = bloque ]; then
+    # Waiting for a writer that never comes, or past the open: the logbook
+    # window or its error box.
+    bloque() { grep -qx wait_for_partner "/proc/$prog/wchan"; }
+    bloque_ou_ouvert() { bloque || fenetre '^Gravolin$'; }
+    attendre 20 bloque_ou_ouvert || echec "le carnet ne s'est pas ouvert"
+    etait_bloque=non
+    bloque && etait_bloque=oui
+    kill -s TERM "$prog"
+    attendre 4 fini "$prog" || kill -s TERM "$prog"
+    attendre 10 fini "$prog" || echec "le programme tourne encore après deux SIGTERM (bloqué : $etait_bloque)"
+    wait "$prog" || true
+    prog=""
+    [ -p "$carnet" ] || echec "la FIFO a été remplacée"
+    if [ "$etait_bloque" = oui ]; then
+        grep -q "fin immédiate" "$temp/gravolin.log" || echec "la fin forcée n'a rien dit"
+    fi
+    echo "bloque : programme terminé (bloqué à l'ouverture : $etait_bloque)"
+    journal
+    exit 0
+fi
+attendre 20 fenetre '^Gravolin$' || echec "pas de fenêtre du carnet"
+# The focus starts in "Résultats".
+xdotool windowactivate --sync "$id" type --delay 20 "Truite"
+
+# Keys reach the program in order: once the context menu opened by the
+# last one has come and gone, every letter before it is in the field.
+visibles() { xdotool search --onlyvisible --classname gravolin 2>/dev/null | wc -l; }
+fenetres=$(visibles)
+menu_ouvert() { [ "$(visibles)" -gt "$fenetres" ]; }
+menu_ferme() { [ "$(visibles)" -eq "$fenetres" ]; }
+xdotool key Menu
+attendre 10 menu_ouvert || echec "le menu du champ ne s'est pas ouvert"
+xdotool key Escape
+attendre 10 menu_ferme || echec "le menu du champ ne s'est pas fermé"
+
+envoyes=1
+debut=$(date +%s%N)
+case $cas in
+SIGINT | SIGTERM | SIGHUP | lecture-seule)
+    signal=${cas#SIG}
+    [ "$cas" = lecture-seule ] && signal=TERM
+    kill -s "$signal" "$prog"
+    ;;
+rafale)
+    envoyes=0
+    while [ "$envoyes" -lt 20000 ] && kill -s HUP "$prog" 2>/dev/null; do
+        envoyes=$((envoyes + 1))
+    done
+    ;;
+ecran)
+    kill "$xvfb"
+    wait "$xvfb" || true
+    xvfb=""
+    ;;
+*) echec "cas inconnu" ;;
+esac
+attendre 10 fini "$prog" || echec "le programme tourne encore 10 s après ($envoyes signaux envoyés)"
+duree=$((($(date +%s%N) - debut) / 1000000))
+code=0
+wait "$prog" || code=$?
+prog=""
+echo "$cas : programme terminé en $duree ms avec le code $code ($envoyes signaux envoyés)"
+
+# Everything renamed into the folder before this marker has been seen.
+: >"$temp/marque"
+mv "$temp/marque" "$dossier/marque"
+attendre 10 grep -qx marque "$temp/remplacements" || echec "la surveillance du dossier ne répond plus"
+enregistrements=$(grep -cx peche.adr "$temp/remplacements" || true)
+
+if [ "$cas" = lecture-seule ]; then
+    [ "$enregistrements" -eq 0 ] || echec "$enregistrements enregistrements d'un carnet en lecture seule"
+    cmp -s "$carnet" "$temp/vide.adr" || echec "le carnet en lecture seule a changé"
+    grep -q "n'a pas pu être enregistré" "$temp/gravolin.log" || echec "rien ne dit que l'enregistrement a échoué"
+else
+    [ "$enregistrements" -eq 1 ] || echec "$enregistrements enregistrements au lieu d'un"
+    [ "$(wc -c <"$carnet")" -eq 1280 ] || echec "le carnet n'a plus une fiche de 1280 octets"
+    tail -c +513 "$carnet" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans le carnet"
+fi
+journal

@@ -1,0 +1,45 @@
+#include "FinSansUtilisateur.h"
+
+#include "EInOutError.h"
+#include "TTableFiches.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void Dire(const QString &texte)
+{
+    std::fputs(texte.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+}
+
+bool EnregistrerSansUtilisateur(TTableFiches &fiches)
+{
+    QString erreur;
+    try {
+        fiches.EnregistrerFiches();
+        return true;
+    } catch (const EInOutError &e) {
+        erreur = e.Message();
+    } catch (const std::exception &e) {
+        erreur = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        erreur = QStringLiteral("erreur inattendue");
+    }
+    const QString secours = EcrireSecoursAvantFin(fiches);
+    Dire(QStringLiteral("gravolin : le carnet %1 n'a pas pu être enregistré avant la fin du programme (%2). ")
+             .arg(fiches.Chemin(), erreur));
+    Dire(secours.isEmpty() ? QStringLiteral("Aucune copie de secours n'a pu être écrite.\n")
+                           : QStringLiteral("Copie de secours : %1\n").arg(secours));
+    return false;
+}
+
+QString EcrireSecoursAvantFin(const TTableFiches &fiches)
+{
+    // The recovery copy is not written yet.
+    static_cast<void>(fiches);
+    return {};
+}
