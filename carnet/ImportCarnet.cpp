@@ -46,7 +46,8 @@ void VerifierChamp(const QString &texte, int ligne, const TColonne &colonne)
     if (!TexteAnsi::Representable(texte))
         refuser(QStringLiteral("le caractère « %1 » n'existe pas dans le carnet (Windows-1252)")
                     .arg(PremierCaractereAbsent(texte)));
-    const qsizetype octets = TexteAnsi::VersOctets(texte).size();
+    // One byte per character in Windows-1252.
+    const qsizetype octets = texte.size();
     if (octets > LongueurMaxTexte)
         refuser(QStringLiteral("%1 octets (sauts de ligne comptés pour deux), %2 au plus")
                     .arg(octets)
@@ -96,8 +97,10 @@ TCarnetPris PrendreCarnet(const QString &chemin)
 
 std::vector<TFiche> FichesDepuisCsv(const QByteArray &csv)
 {
+    const std::vector<CsvCarnet::TLigneCsv> lignes = CsvCarnet::Lire(csv);
     std::vector<TFiche> fiches;
-    for (const CsvCarnet::TLigneCsv &ligne : CsvCarnet::Lire(csv))
+    fiches.reserve(lignes.size());
+    for (const CsvCarnet::TLigneCsv &ligne : lignes)
         fiches.push_back(FicheDepuisLigne(ligne));
     return fiches;
 }
@@ -108,6 +111,7 @@ qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
     if (nouvelles.empty())
         return 0;
     TCarnetPris carnet = PrendreCarnet(chemin);
+    carnet.Fiches.reserve(carnet.Fiches.size() + nouvelles.size());
     carnet.Fiches.insert(carnet.Fiches.end(), nouvelles.begin(), nouvelles.end());
     FichierFiches::Enregistrer(chemin, carnet.Fiches);
     return static_cast<qsizetype>(nouvelles.size());

@@ -133,7 +133,9 @@ int Executer(const QCoreApplication &application)
     QCommandLineParser analyseur;
     analyseur.setApplicationDescription(
         QStringLiteral("Exporte, importe ou vérifie le carnet de pêche de Le Gravolin."));
-    analyseur.addHelpOption();
+    // Qt's own --help text has no French translation in Qt 6.4.
+    const QCommandLineOption aide({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide."));
+    analyseur.addOption(aide);
     analyseur.addVersionOption();
     analyseur.addPositionalArgument(QStringLiteral("commande"), AideCommande);
     // A first look for the command, whose options then join the parser.
@@ -145,20 +147,22 @@ int Executer(const QCoreApplication &application)
         analyseur.clearPositionalArguments();
     if (commande == u"exporter") {
         analyseur.addPositionalArgument(commande, QStringLiteral("Écrit toutes les fiches, dans l'ordre, en CSV ou en JSON."),
-                                        QStringLiteral("exporter [options]"));
+                                        commande);
         analyseur.addOptions({options.Format, options.Separateur, options.Carnet, options.Sortie});
     } else if (commande == u"importer") {
         analyseur.addPositionalArgument(commande,
                                         QStringLiteral("Ajoute au carnet une fiche par ligne du fichier CSV, "
                                                        "après les avoir toutes vérifiées."),
-                                        QStringLiteral("importer FICHIER.csv [options]"));
+                                        QStringLiteral("importer FICHIER.csv"));
         analyseur.addOption(options.Carnet);
     } else if (commande == u"verifier") {
         analyseur.addPositionalArgument(commande, QStringLiteral("Compte les fiches et dit si le carnet peut être lu."),
-                                        QStringLiteral("verifier [options]"));
+                                        commande);
         analyseur.addOption(options.Carnet);
     }
     analyseur.process(arguments);
+    if (analyseur.isSet(aide))
+        analyseur.showHelp(0);
 
     if (commande.isEmpty())
         Refuser(QStringLiteral("indiquez une commande : exporter, importer ou verifier (--help pour l'aide)"));

@@ -59,11 +59,11 @@ void TestCommandeCarnet::aideEtVersionEnFrancais_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("attendus");
-    QTest::newRow("aide") << QStringList{"--help"} << QStringList{"Utilisation", "exporter, importer ou verifier"};
+    QTest::newRow("aide") << QStringList{"--help"} << QStringList{"Utilisation", "Affiche cette aide", "exporter, importer ou verifier"};
     QTest::newRow("exporter") << QStringList{"exporter", "--help"}
                               << QStringList{"Utilisation", "--format", "--separateur", "--carnet", "--sortie"};
     QTest::newRow("importer") << QStringList{"importer", "-h"} << QStringList{"importer FICHIER.csv", "--carnet"};
-    QTest::newRow("verifier") << QStringList{"verifier", "--help"} << QStringList{"verifier [options]", "--carnet"};
+    QTest::newRow("verifier") << QStringList{"verifier", "--help"} << QStringList{"Compte les fiches", "--carnet"};
     QTest::newRow("version") << QStringList{"--version"} << QStringList{"gravolin-carnet 1.0"};
     QTest::newRow("version d'une commande") << QStringList{"exporter", "--version"}
                                             << QStringList{"gravolin-carnet 1.0"};
