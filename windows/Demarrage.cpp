@@ -59,7 +59,7 @@ void PreparerApplication(QApplication &application)
 {
     InstallerTraductions(application);
     // Lets the desktop tie the running windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("localhost.legravolin.gravolin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gravolin"));
     QApplication::setQuitOnLastWindowClosed(false);
     // The desktop session is ending: save first, and keep the session from
     // ending when the save fails, so that nothing typed is lost.
