@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QSaveFile>
 #include <QTranslator>
@@ -82,9 +83,12 @@ int Exporter(const QCommandLineParser &analyseur, const TOptions &options)
     if (nomFormat == u"json" && analyseur.isSet(options.Separateur))
         Refuser(QStringLiteral("--separateur ne s'applique qu'au format csv"));
 
-    const std::vector<TFiche> fiches = BilanCarnet::ChargerCarnet(analyseur.value(options.Carnet));
-    Sortir(nomFormat == u"json" ? JsonCarnet::Ecrire(fiches) : CsvCarnet::Ecrire(fiches, choixSeparateur[0]),
-           analyseur.value(options.Sortie));
+    const QString carnet = analyseur.value(options.Carnet);
+    const QString sortie = analyseur.value(options.Sortie);
+    if (!sortie.isEmpty() && QFileInfo(sortie) == QFileInfo(carnet))
+        Refuser(QStringLiteral("%1 est le carnet lui-même : choisissez un autre fichier de sortie").arg(Chemin(sortie)));
+    const std::vector<TFiche> fiches = BilanCarnet::ChargerCarnet(carnet);
+    Sortir(nomFormat == u"json" ? JsonCarnet::Ecrire(fiches) : CsvCarnet::Ecrire(fiches, choixSeparateur[0]), sortie);
     return 0;
 }
 

@@ -24,6 +24,7 @@ TResultat Lancer(const QStringList &arguments, const QString &donnees, const QSt
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert("XDG_DATA_HOME", donnees);
     processus.setProcessEnvironment(environnement);
+    processus.setWorkingDirectory(donnees);
     if (!fichierSortie.isEmpty())
         processus.setStandardOutputFile(fichierSortie);
     processus.start(GRAVOLIN_CARNET, arguments);
@@ -93,6 +94,8 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
     QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier CSV";
     QTest::newRow("fichier CSV absent") << QStringList{"importer", "absent.csv"} << "lecture de absent.csv impossible";
     QTest::newRow("carnet absent") << QStringList{"exporter"} << "aucun carnet à";
+    QTest::newRow("sortie sur le carnet") << QStringList{"exporter", "--carnet", "c.adr", "--sortie", "./c.adr"}
+                                          << "c.adr est le carnet lui-même";
 }
 
 void TestCommandeCarnet::erreursSurLaSortieDErreur()
