@@ -50,18 +50,15 @@ public:
     TLigneCsv LireLigne()
     {
         TLigneCsv ligne{Ligne_, {}};
-        bool vide = true;
+        const bool commenceParGuillemet = Courant() == Guillemet;
         for (;;) {
-            const bool entreGuillemets = Courant() == Guillemet;
-            ligne.Champs << (entreGuillemets ? ChampEntreGuillemets(ligne) : ChampSimple());
-            vide = vide && !entreGuillemets && ligne.Champs.size() == 1 && ligne.Champs[0].isEmpty();
+            ligne.Champs << (Courant() == Guillemet ? ChampEntreGuillemets(ligne) : ChampSimple());
             if (Courant() != Separateur_)
                 break;
-            vide = false;
             ++Position_;
         }
         PasserFinDeLigne();
-        if (vide)
+        if (ligne.Champs.size() == 1 && ligne.Champs[0].isEmpty() && !commenceParGuillemet)
             ligne.Champs.clear();
         return ligne;
     }

@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 const QByteArray EnTete = QByteArrayLiteral("Date,Taux d'alcool,R\xc3\xa9sultats,Lieu,M\xc3\xa9t\xc3\xa9o\r\n");
