@@ -85,7 +85,8 @@ struct TCarnetPris {
 
 TCarnetPris PrendreCarnet(const QString &chemin)
 {
-    const qint64 enTrop = QFileInfo(chemin).size() % TailleFiche;
+    const QFileInfo fichier(chemin);
+    const qint64 enTrop = fichier.isFile() ? fichier.size() % TailleFiche : 0;
     if (enTrop != 0)
         throw ERefusCarnet(QStringLiteral("le carnet se termine par %1 octets qui ne forment pas une fiche "
                                           "entière ; l'importation les effacerait")
