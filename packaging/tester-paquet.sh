@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the Debian package, installs it on this machine, starts the installed program on a
-# virtual screen, checks that its welcome window appears, closes it, removes the package and
-# checks that its files are gone. Every step is bounded in time.
+# Builds the Debian package, checks it with lintian, installs it on this machine, starts the
+# installed program on a virtual screen, checks that its welcome window appears, closes it,
+# exports a logbook with the installed gravolin-carnet, removes the package and checks that
+# its files are gone. Every step is bounded in time.
 # Usage: tester-paquet.sh <build dir> <cpack> <component id>
 set -eu
 construction=$1
@@ -20,7 +21,7 @@ elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
 else
     echec "installer le paquet demande d'être root ou d'avoir « sudo » sans mot de passe"
 fi
-for outil in dpkg dpkg-deb dpkg-shlibdeps xvfb-run xauth xdotool openbox; do
+for outil in dpkg dpkg-deb dpkg-shlibdeps lintian xvfb-run xauth xdotool openbox; do
     command -v "$outil" >/dev/null 2>&1 || echec "outil absent : $outil (voir scripts/paquets-debian.txt)"
 done
 
@@ -60,6 +61,11 @@ champ_contient Recommends qt6-translations-l10n || echec "Recommends ne nomme pa
 
 dpkg-deb -c "$deb" | awk '$1 ~ /^-/ { sub(/^\./, "", $6); print $6 }' | sort >"$travail/contenu"
 attendus="/usr/bin/gravolin
+/usr/bin/gravolin-carnet
+/usr/share/man/man1/gravolin.1.gz
+/usr/share/man/man1/gravolin-carnet.1.gz
+/usr/share/doc/$paquet/copyright
+/usr/share/doc/$paquet/changelog.Debian.gz
 /usr/share/applications/$appid.desktop
 /usr/share/metainfo/$appid.metainfo.xml
 /usr/share/icons/hicolor/scalable/apps/$appid.svg"
@@ -71,9 +77,14 @@ echo "$attendus" | while read -r f; do
     grep -qx "$f" "$travail/contenu" || { echo "absent du paquet : $f" >&2; exit 1; }
 done || echec "il manque des fichiers dans le paquet"
 # Libraries, headers or test programs have no business in a user's /usr.
-if grep -v -e '^/usr/bin/gravolin$' -e '^/usr/share/' "$travail/contenu"; then
+if grep -v -e '^/usr/bin/gravolin$' -e '^/usr/bin/gravolin-carnet$' -e '^/usr/share/' "$travail/contenu"; then
     echec "le paquet contient des fichiers en trop (ci-dessus)"
 fi
+
+# Debian's own checks: no error. Warnings are printed and left to the reader.
+timeout 180 lintian --fail-on error "$deb" >"$travail/lintian.log" 2>&1 \
+    || { cat "$travail/lintian.log" >&2; echec "lintian trouve des erreurs dans le paquet"; }
+grep -v 'running with root privileges' "$travail/lintian.log" || true
 
 # 2. Installed on this machine.
 installe=1
@@ -84,6 +95,12 @@ while read -r f; do
     [ -e "$f" ] || echec "fichier du paquet absent après installation : $f"
 done <"$travail/contenu"
 [ "$(command -v gravolin)" = /usr/bin/gravolin ] || echec "la commande gravolin n'est pas /usr/bin/gravolin"
+[ "$(command -v gravolin-carnet)" = /usr/bin/gravolin-carnet ] \
+    || echec "la commande gravolin-carnet n'est pas /usr/bin/gravolin-carnet"
+for page in gravolin gravolin-carnet; do
+    gzip -t "/usr/share/man/man1/$page.1.gz" || echec "la page de manuel $page(1) n'est pas un gzip intact"
+    zcat "/usr/share/man/man1/$page.1.gz" | grep -q '^\.TH ' || echec "la page de manuel $page(1) n'est pas du troff"
+done
 
 # 3. Started from its installed place, on a virtual screen with a window manager, as a new
 # user would: empty home, no offscreen platform inherited from the test run.
@@ -96,6 +113,34 @@ timeout 120 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DISPLAY \
     sh "$ici/verifier-fenetre-accueil.sh" "$travail/journaux" /usr/bin/gravolin \
     || echec "le programme installé n'a pas montré puis fermé sa fenêtre d'accueil"
 
+# 3b. The installed gravolin-carnet exports the installed program's logbook (the one in that
+# same empty home) for a spreadsheet: UTF-8 with its byte-order mark, every accent right.
+champ() { # <text as printf escapes, Windows-1252>: one 256-byte field of a record
+    printf "$1" >"$travail/champ"
+    longueur=$(wc -c <"$travail/champ")
+    printf "\\$(printf %o "$longueur")"
+    cat "$travail/champ"
+    head -c $((255 - longueur)) /dev/zero
+}
+mkdir -p "$travail/home/.local/share/gravolin"
+{
+    champ '15/06/2026'
+    champ '0,2 g/l'
+    champ 'Br\350me\r\nGardon'
+    champ '\311tang de la For\352t'
+    champ 'Orage \200'
+} >"$travail/home/.local/share/gravolin/peche.adr"
+[ "$(wc -c <"$travail/home/.local/share/gravolin/peche.adr")" -eq 1280 ] || echec "fiche de test mal formée"
+printf '\357\273\277Date,Taux d'"'"'alcool,R\303\251sultats,Lieu,M\303\251t\303\251o\r\n15/06/2026,"0,2 g/l","Br\303\250me\r\nGardon",\303\211tang de la For\303\252t,Orage \342\202\254\r\n' \
+    >"$travail/attendu.csv"
+(cd "$travail" && timeout 60 env -u XDG_DATA_HOME HOME="$travail/home" gravolin-carnet exporter --sortie export.csv) \
+    || echec "gravolin-carnet exporter a échoué sur le carnet du programme installé"
+cmp "$travail/attendu.csv" "$travail/export.csv" \
+    || { od -c "$travail/export.csv" >&2; echec "l'export CSV n'a pas les octets attendus (UTF-8 avec BOM, accents)"; }
+timeout 60 env -u XDG_DATA_HOME HOME="$travail/home" gravolin-carnet verifier >"$travail/verifier.log" \
+    || echec "gravolin-carnet verifier a échoué sur le carnet du programme installé"
+grep -qx 'Fiches : 1' "$travail/verifier.log" || { cat "$travail/verifier.log" >&2; echec "verifier ne compte pas une fiche"; }
+
 # 4. Removed, leaving nothing behind.
 installe=0
 timeout 120 "$en_root" dpkg -r "$paquet" </dev/null >"$travail/dpkg.log" 2>&1 \
@@ -105,4 +150,4 @@ etat=$(dpkg-query -W -f='${db:Status-Status}' "$paquet" 2>/dev/null || true)
 while read -r f; do
     [ ! -e "$f" ] || echec "fichier encore présent après retrait : $f"
 done <"$travail/contenu"
-echo "Paquet installé, lancé, fermé et retiré."
+echo "Paquet vérifié par lintian, installé, lancé, fermé, exporté et retiré."

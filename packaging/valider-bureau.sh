@@ -11,9 +11,8 @@ trap 'rm -rf "$arbre"' EXIT
 
 "$cmake" --install "$construction" --component bureau --prefix "$arbre/usr" >/dev/null
 desktop-file-validate "$arbre/usr/share/applications/$id.desktop"
-# The id sits under the reserved "localhost" name on purpose; anything else the validator
-# finds, down to a mere hint, fails the test.
-appstreamcli validate-tree --no-net --strict --override=cid-maybe-not-rdns=pedantic "$arbre"
+# Anything the validator finds, down to a mere hint, fails the test.
+appstreamcli validate-tree --no-net --strict "$arbre"
 
 # The entry's Icon= must find a drawing at every size a menu or a software centre asks for.
 icone=$(sed -n 's/^Icon=//p' "$arbre/usr/share/applications/$id.desktop")

@@ -173,7 +173,7 @@ void PreparerApplication(QApplication &application)
     InstallerAccelerateurs();
     QApplication::setWindowIcon(IconeProgramme());
     // Lets the desktop tie the running windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("localhost.legravolin.gravolin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gravolin"));
     QApplication::setQuitOnLastWindowClosed(false);
     TerminerSurSignal(application);
 }

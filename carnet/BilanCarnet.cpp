@@ -1,0 +1,41 @@
+#include "BilanCarnet.h"
+
+#include "ERefusCarnet.h"
+#include "FichierFiches.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace BilanCarnet {
+
+namespace {
+
+bool EstVide(const TFiche &fiche)
+{
+    return fiche.Nom.Octets[0] == 0 && fiche.Prenom.Octets[0] == 0 && fiche.Adresse.Octets[0] == 0
+        && fiche.Telephone.Octets[0] == 0 && fiche.EMail.Octets[0] == 0;
+}
+
+}
+
+std::vector<TFiche> ChargerCarnet(const QString &chemin)
+{
+    std::optional<std::vector<TFiche>> fiches = FichierFiches::Charger(chemin);
+    if (!fiches)
+        throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(QDir::toNativeSeparators(chemin)));
+    return std::move(*fiches);
+}
+
+TBilan Verifier(const QString &chemin)
+{
+    const std::vector<TFiche> fiches = ChargerCarnet(chemin);
+    TBilan bilan;
+    bilan.Fiches = static_cast<qint64>(fiches.size());
+    bilan.FichesVides = std::count_if(fiches.begin(), fiches.end(), EstVide);
+    bilan.OctetsApresDerniere = QFileInfo(chemin).size() - bilan.Fiches * TailleFiche;
+    return bilan;
+}
+
+}

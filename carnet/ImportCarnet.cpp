@@ -1,0 +1,121 @@
+#include "ImportCarnet.h"
+
+#include "ChampFiche.h"
+#include "Colonnes.h"
+#include "CsvCarnet.h"
+#include "ERefusCarnet.h"
+#include "FichierFiches.h"
+#include "TexteAnsi.h"
+
+#include <QFileInfo>
+
+namespace ImportCarnet {
+
+namespace {
+
+// The text as the window would store it: the memo writes each line break
+// as CR LF, a single-line edit has none and takes a space instead.
+QString TexteAStocker(QString texte, bool plusieursLignes)
+{
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar &c : texte)
+        if (c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u'\n';
+    if (plusieursLignes)
+        return texte.replace(u'\n', QStringLiteral("\r\n"));
+    return texte.replace(u'\n', u' ');
+}
+
+QString PremierCaractereAbsent(const QString &texte)
+{
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const qsizetype longueur = texte[i].isHighSurrogate() && i + 1 < texte.size() ? 2 : 1;
+        const QStringView caractere = QStringView(texte).mid(i, longueur);
+        if (!TexteAnsi::Representable(caractere))
+            return caractere.toString();
+        i += longueur - 1;
+    }
+    return {};
+}
+
+void VerifierChamp(const QString &texte, int ligne, const TColonne &colonne)
+{
+    const auto refuser = [&](const QString &raison) {
+        throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : %3").arg(ligne).arg(colonne.Nom).arg(raison));
+    };
+    if (!TexteAnsi::Representable(texte))
+        refuser(QStringLiteral("le caractère « %1 » n'existe pas dans le carnet (Windows-1252)")
+                    .arg(PremierCaractereAbsent(texte)));
+    // One byte per character in Windows-1252.
+    const qsizetype octets = texte.size();
+    if (octets > LongueurMaxTexte)
+        refuser(QStringLiteral("%1 octets (sauts de ligne comptés pour deux), %2 au plus")
+                    .arg(octets)
+                    .arg(LongueurMaxTexte));
+}
+
+TFiche FicheDepuisLigne(const CsvCarnet::TLigneCsv &ligne)
+{
+    const qsizetype attendues = static_cast<qsizetype>(Colonnes.size());
+    if (ligne.Champs.size() < attendues)
+        throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : absent (%3 colonnes au lieu de %4)")
+                               .arg(ligne.Ligne)
+                               .arg(Colonnes[static_cast<std::size_t>(ligne.Champs.size())].Nom)
+                               .arg(ligne.Champs.size())
+                               .arg(attendues));
+    if (ligne.Champs.size() > attendues)
+        throw ERefusCarnet(QStringLiteral("ligne %1 : colonne en trop après le champ « %2 » (%3 colonnes au lieu de %4)")
+                               .arg(ligne.Ligne)
+                               .arg(Colonnes.back().Nom)
+                               .arg(ligne.Champs.size())
+                               .arg(attendues));
+    TFiche fiche{};
+    for (std::size_t i = 0; i < Colonnes.size(); ++i) {
+        const TColonne &colonne = Colonnes[i];
+        const QString texte = TexteAStocker(ligne.Champs[static_cast<qsizetype>(i)], colonne.PlusieursLignes);
+        VerifierChamp(texte, ligne.Ligne, colonne);
+        ChampFiche::Ecrire(fiche.*colonne.Champ, texte);
+    }
+    return fiche;
+}
+
+struct TCarnetPris {
+    std::vector<TFiche> Fiches;
+};
+
+TCarnetPris PrendreCarnet(const QString &chemin)
+{
+    const QFileInfo fichier(chemin);
+    const qint64 enTrop = fichier.isFile() ? fichier.size() % TailleFiche : 0;
+    if (enTrop != 0)
+        throw ERefusCarnet(QStringLiteral("le carnet se termine par %1 octets qui ne forment pas une fiche "
+                                          "entière ; l'importation les effacerait")
+                               .arg(enTrop));
+    return {FichierFiches::Charger(chemin).value_or(std::vector<TFiche>{})};
+}
+
+}
+
+std::vector<TFiche> FichesDepuisCsv(const QByteArray &csv)
+{
+    const std::vector<CsvCarnet::TLigneCsv> lignes = CsvCarnet::Lire(csv);
+    std::vector<TFiche> fiches;
+    fiches.reserve(lignes.size());
+    for (const CsvCarnet::TLigneCsv &ligne : lignes)
+        fiches.push_back(FicheDepuisLigne(ligne));
+    return fiches;
+}
+
+qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
+{
+    const std::vector<TFiche> nouvelles = FichesDepuisCsv(csv);
+    if (nouvelles.empty())
+        return 0;
+    TCarnetPris carnet = PrendreCarnet(chemin);
+    carnet.Fiches.reserve(carnet.Fiches.size() + nouvelles.size());
+    carnet.Fiches.insert(carnet.Fiches.end(), nouvelles.begin(), nouvelles.end());
+    FichierFiches::Enregistrer(chemin, carnet.Fiches);
+    return static_cast<qsizetype>(nouvelles.size());
+}
+
+}

@@ -1,0 +1,24 @@
+#include "JsonCarnet.h"
+
+#include "ChampFiche.h"
+#include "Colonnes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace JsonCarnet {
+
+QByteArray Ecrire(std::span<const TFiche> fiches)
+{
+    QJsonArray tableau;
+    for (const TFiche &fiche : fiches) {
+        QJsonObject objet;
+        for (const TColonne &colonne : Colonnes)
+            objet.insert(colonne.Nom, ChampFiche::Lire(fiche.*colonne.Champ));
+        tableau.append(objet);
+    }
+    return QJsonDocument(tableau).toJson(QJsonDocument::Indented);
+}
+
+}
