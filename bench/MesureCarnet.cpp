@@ -180,6 +180,8 @@ int Mesurer(const std::string &quoi, const QString &chemin, int nombre)
     } else if (quoi == "enregistrement") {
         CarnetFactice carnet(chemin);
         carnet.Table.ChargerFiches();
+        // A save with no change writes nothing: one edit makes it write all.
+        carnet.Vue.Nom.Remplacer(carnet.Vue.Nom.Texte() + QStringLiteral("."));
         secondes = Secondes([&] { carnet.Table.EnregistrerFiches(); });
         if (QFile(chemin).size() != static_cast<qint64>(taille))
             Echouer("the save did not write the whole logbook");

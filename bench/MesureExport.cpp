@@ -80,11 +80,11 @@ int main(int argc, char *argv[])
     const QString carnet = dossierTemporaire.filePath(QStringLiteral("peche.adr"));
     const QString csv = dossierTemporaire.filePath(QStringLiteral("carnet.csv"));
     const QString copie = dossierTemporaire.filePath(QStringLiteral("copie.adr"));
-    FichierFiches::Enregistrer(carnet, Carnet(nombre));
+    FichierFiches::Enregistrer(carnet, Carnet(nombre), FichierFiches::ForcerRemplacement);
 
     const TTemps chargement = MeilleurTemps(tours, [&] { (void)FichierFiches::Charger(carnet); });
-    const std::vector<TFiche> fiches = *FichierFiches::Charger(carnet);
-    const TTemps enregistrement = MeilleurTemps(tours, [&] { FichierFiches::Enregistrer(copie, fiches); });
+    const std::vector<TFiche> fiches = FichierFiches::Charger(carnet).Fiches;
+    const TTemps enregistrement = MeilleurTemps(tours, [&] { FichierFiches::Enregistrer(copie, fiches, FichierFiches::ForcerRemplacement); });
     const TTemps exportation = MeilleurTemps(tours, [&] {
         QFile sortie(csv);
         if (!sortie.open(QIODevice::WriteOnly) || sortie.write(CsvCarnet::Ecrire(BilanCarnet::ChargerCarnet(carnet), u';')) < 0)

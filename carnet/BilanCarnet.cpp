@@ -22,10 +22,10 @@ bool EstVide(const TFiche &fiche)
 
 std::vector<TFiche> ChargerCarnet(const QString &chemin)
 {
-    std::optional<std::vector<TFiche>> fiches = FichierFiches::Charger(chemin);
-    if (!fiches)
+    FichierFiches::TCarnetLu lu = FichierFiches::Charger(chemin);
+    if (lu.Empreinte.Absent)
         throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(QDir::toNativeSeparators(chemin)));
-    return std::move(*fiches);
+    return std::move(lu.Fiches);
 }
 
 TBilan Verifier(const QString &chemin)

@@ -6,8 +6,7 @@
 #include "ERefusCarnet.h"
 #include "FichierFiches.h"
 #include "TexteAnsi.h"
-
-#include <QFileInfo>
+#include "VerrouCarnet.h"
 
 namespace ImportCarnet {
 
@@ -79,19 +78,25 @@ TFiche FicheDepuisLigne(const CsvCarnet::TLigneCsv &ligne)
     return fiche;
 }
 
+// The logbook, held against the program and other imports until saved.
 struct TCarnetPris {
-    std::vector<TFiche> Fiches;
+    explicit TCarnetPris(const QString &chemin) : Verrou(chemin) {}
+    TVerrouCarnet Verrou;
+    FichierFiches::TCarnetLu Lu;
 };
 
-TCarnetPris PrendreCarnet(const QString &chemin)
+void PrendreCarnet(const QString &chemin, TCarnetPris &carnet)
 {
-    const QFileInfo fichier(chemin);
-    const qint64 enTrop = fichier.isFile() ? fichier.size() % TailleFiche : 0;
+    // A folder where no lock can be made (read-only) is no reason to refuse:
+    // the save still checks that nobody changed the file meanwhile.
+    if (carnet.Verrou.Prendre() == TVerrouCarnet::DejaOuvert)
+        throw ERefusCarnet(QStringLiteral("le carnet est ouvert dans Le Gravolin : fermez-le avant d'importer"));
+    carnet.Lu = FichierFiches::Charger(chemin);
+    const qint64 enTrop = carnet.Lu.Empreinte.Taille % TailleFiche;
     if (enTrop != 0)
         throw ERefusCarnet(QStringLiteral("le carnet se termine par %1 octets qui ne forment pas une fiche "
                                           "entière ; l'importation les effacerait")
                                .arg(enTrop));
-    return {FichierFiches::Charger(chemin).value_or(std::vector<TFiche>{})};
 }
 
 }
@@ -111,10 +116,12 @@ qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
     const std::vector<TFiche> nouvelles = FichesDepuisCsv(csv);
     if (nouvelles.empty())
         return 0;
-    TCarnetPris carnet = PrendreCarnet(chemin);
-    carnet.Fiches.reserve(carnet.Fiches.size() + nouvelles.size());
-    carnet.Fiches.insert(carnet.Fiches.end(), nouvelles.begin(), nouvelles.end());
-    FichierFiches::Enregistrer(chemin, carnet.Fiches);
+    TCarnetPris carnet(chemin);
+    PrendreCarnet(chemin, carnet);
+    std::vector<TFiche> &fiches = carnet.Lu.Fiches;
+    fiches.reserve(fiches.size() + nouvelles.size());
+    fiches.insert(fiches.end(), nouvelles.begin(), nouvelles.end());
+    FichierFiches::Enregistrer(chemin, fiches, carnet.Lu.Empreinte);
     return static_cast<qsizetype>(nouvelles.size());
 }
 

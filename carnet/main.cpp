@@ -3,6 +3,7 @@
 #include "BilanCarnet.h"
 #include "CheminFichier.h"
 #include "CsvCarnet.h"
+#include "ECarnetModifie.h"
 #include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "ImportCarnet.h"
@@ -202,6 +203,8 @@ int main(int argc, char *argv[])
         Afficher(stderr, QStringLiteral("gravolin-carnet : %1.").arg(refus.Message()));
     } catch (const EInOutError &erreur) {
         Afficher(stderr, QStringLiteral("gravolin-carnet : %1. Rien n'a été écrit.").arg(erreur.Message()));
+    } catch (const ECarnetModifie &modifie) {
+        Afficher(stderr, QStringLiteral("gravolin-carnet : %1 Rien n'a été écrit.").arg(modifie.Message()));
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 // and the save.
 
 #include "CarnetsConnus.h"
+#include "ECarnetModifie.h"
 #include "PannesCommunes.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
@@ -200,9 +201,10 @@ void TestPannesChemin::fichierChangeEntreChargementEtSauvegarde_data()
 {
     QTest::addColumn<Changement>("changement");
     QTest::addColumn<QString>("message");
-    // The logbook is this program's own file: the user's save replaces
-    // whatever another program left there, whole, in one step. Only what
-    // cannot be replaced without destroying it is refused.
+    // A save never replaces, behind the user's back, what another program
+    // left there; replacing it on purpose writes the user's logbook whole,
+    // in one step. Only what cannot be replaced without destroying it is
+    // refused even then.
     QTest::newRow("remplacé par un autre carnet") << Changement::RemplaceParRenommage << QString();
     QTest::newRow("réécrit sur place, plus court") << Changement::ReecritPlusCourt << QString();
     QTest::newRow("réécrit sur place, plus long") << Changement::ReecritPlusLong << QString();
@@ -244,12 +246,19 @@ void TestPannesChemin::fichierChangeEntreChargementEtSauvegarde()
         break;
     }
 
-    QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), message);
+    const QFileInfo avant(chemin);
+    const QByteArray laisse = avant.isFile() ? LireOctets(chemin) : QByteArray();
+    QVERIFY_THROWS_EXCEPTION(ECarnetModifie, carnet.Table.EnregistrerFiches());
+    QCOMPARE(QFileInfo(chemin).exists(), avant.exists());
+    QCOMPARE(QFileInfo(chemin).isFile() ? LireOctets(chemin) : QByteArray(), laisse);
+    QCOMPARE(Temporaires(QFileInfo(chemin).path()), QStringList());
+
+    QCOMPARE(MessageErreur([&] { carnet.Table.RemplacerFiches(); }), message);
     if (!message.isEmpty()) {
         QVERIFY(QFileInfo::exists(chemin + QStringLiteral("/dedans")));
         QCOMPARE(Temporaires(QFileInfo(chemin).path()), QStringList());
         QVERIFY(QDir(chemin).removeRecursively());
-        QCOMPARE(MessageErreur([&] { carnet.Table.EnregistrerFiches(); }), QString());
+        QCOMPARE(MessageErreur([&] { carnet.Table.RemplacerFiches(); }), QString());
     }
     // Never a mix of the two: exactly the user's logbook.
     QCOMPARE(Ecart(chemin, OctetsTable(carnet.Table)), QString());
