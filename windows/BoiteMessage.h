@@ -45,8 +45,7 @@ class TBoitesSimulees {
 public:
     TBoitesSimulees();
     ~TBoitesSimulees();
-    TBoitesSimulees(const TBoitesSimulees &) = delete;
-    TBoitesSimulees &operator=(const TBoitesSimulees &) = delete;
+    Q_DISABLE_COPY(TBoitesSimulees)
 
     // The answer to the next box that is asked: a button's index.
     void Repondre(int bouton) { Reponses_ << bouton; }

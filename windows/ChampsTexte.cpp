@@ -15,19 +15,6 @@ bool EstSautDeLigne(QChar c)
 
 }
 
-TEdit::TEdit(QWidget *parent)
-    : QLineEdit(parent)
-{
-    connect(this, &QLineEdit::textChanged, this, [this] { ContenuChange(); });
-    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { CurseurDeplace(); });
-    connect(this, &QLineEdit::selectionChanged, this, [this] { CurseurDeplace(); });
-}
-
-void TEdit::PermettreSaisie(bool permise)
-{
-    setReadOnly(!permise);
-}
-
 TChampVerifie::TEtat TEdit::Lire() const
 {
     const int position = cursorPosition();
@@ -47,11 +34,6 @@ void TEdit::PlacerCurseur(int ancre, int position)
     setSelection(ancre, position - ancre);
 }
 
-bool TEdit::LectureSeule() const
-{
-    return isReadOnly();
-}
-
 QString TEdit::Corriger(const QString &contenu) const
 {
     // One space for each line break character, as the edit draws them.
@@ -64,21 +46,13 @@ QString TEdit::Corriger(const QString &contenu) const
 }
 
 TMemo::TMemo(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : TChampQt(parent)
 {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { ContenuChange(); });
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { CurseurDeplace(); });
-    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { CurseurDeplace(); });
-}
-
-void TMemo::PermettreSaisie(bool permise)
-{
-    setReadOnly(!permise);
 }
 
 TChampVerifie::TEtat TMemo::Lire() const
@@ -99,11 +73,6 @@ void TMemo::PlacerCurseur(int ancre, int position)
     curseur.setPosition(ancre);
     curseur.setPosition(position, QTextCursor::KeepAnchor);
     setTextCursor(curseur);
-}
-
-bool TMemo::LectureSeule() const
-{
-    return isReadOnly();
 }
 
 QString TMemo::Stocke(const QString &contenu) const

@@ -5,40 +5,53 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+// What the edit and the memo share: Qt's read-only state, and the changes
+// after which the content is checked.
+template <class Controle>
+class TChampQt : public Controle, public TChampVerifie {
+public:
+    explicit TChampQt(QWidget *parent)
+        : Controle(parent)
+    {
+        QObject::connect(this, &Controle::textChanged, this, [this] { ContenuChange(); });
+        QObject::connect(this, &Controle::cursorPositionChanged, this, [this] { CurseurDeplace(); });
+        QObject::connect(this, &Controle::selectionChanged, this, [this] { CurseurDeplace(); });
+    }
+
+    void PermettreSaisie(bool permise) override { this->setReadOnly(!permise); }
+
+protected:
+    bool LectureSeule() const override { return this->isReadOnly(); }
+};
+
 // A single-line field of the logbook window. A line break that comes in
 // (a paste of several lines) becomes a space, in the text as on screen.
-class TEdit : public QLineEdit, public TChampVerifie {
+class TEdit : public TChampQt<QLineEdit> {
     Q_OBJECT
 
 public:
-    explicit TEdit(QWidget *parent);
-
-    void PermettreSaisie(bool permise) override;
+    using TChampQt::TChampQt;
 
 protected:
     TEtat Lire() const override;
     void Montrer(const QString &contenu) override;
     void PlacerCurseur(int ancre, int position) override;
-    bool LectureSeule() const override;
     QString Corriger(const QString &contenu) const override;
 };
 
 // The multi-line field: no scroll bars, lines wrapped at its width, Enter
 // starts a new line and Tab leaves it. Its text joins lines with CR LF,
 // so every line break it holds takes two bytes once stored.
-class TMemo : public QPlainTextEdit, public TChampVerifie {
+class TMemo : public TChampQt<QPlainTextEdit> {
     Q_OBJECT
 
 public:
     explicit TMemo(QWidget *parent);
 
-    void PermettreSaisie(bool permise) override;
-
 protected:
     TEtat Lire() const override;
     void Montrer(const QString &contenu) override;
     void PlacerCurseur(int ancre, int position) override;
-    bool LectureSeule() const override;
     QString Stocke(const QString &contenu) const override;
 
     void keyPressEvent(QKeyEvent *evenement) override;
