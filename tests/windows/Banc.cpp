@@ -25,6 +25,8 @@ TBanc::TBanc()
         throw std::runtime_error("no temporary data folder");
     // Read by CheminFichier(), each time a logbook window is built.
     qputenv("XDG_DATA_HOME", QFile::encodeName(Donnees_.path()));
+    // Recovery copies stay in the bench too, never in the real home.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(Donnees_.filePath(QStringLiteral("etat"))));
     Simulees_.AChaqueBoite = [this](const TBoiteDemandee &demandee) {
         TBoiteVue vue;
         static_cast<TBoiteDemandee &>(vue) = demandee;
@@ -56,6 +58,29 @@ void TBanc::Demarrer()
     Fenetres_->MontrerAccueil();
     if (!QTest::qWaitForWindowActive(Form1))
         throw std::runtime_error("the welcome window never became active");
+}
+
+QString TBanc::DossierSecours() const
+{
+    return Donnees_.filePath(QStringLiteral("etat/gravolin/secours"));
+}
+
+QStringList TBanc::CopiesSecours() const
+{
+    const QDir dossier(DossierSecours());
+    QStringList copies;
+    for (const QString &nom : dossier.entryList(QDir::Files, QDir::Name))
+        copies << dossier.filePath(nom);
+    return copies;
+}
+
+QByteArray OctetsDeLaTable()
+{
+    const TTableFiches &table = Form2->Fiches();
+    QByteArray octets;
+    for (std::int32_t i = 1; i <= table.NbFiches(); ++i)
+        octets.append(reinterpret_cast<const char *>(&table.Fiche(i)), sizeof(TFiche));
+    return octets;
 }
 
 TFenetre *Fenetre(const QString &nom)

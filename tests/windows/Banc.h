@@ -40,6 +40,10 @@ public:
     QString CheminCarnet() const;
     // Puts a logbook file in place before the program starts.
     void EcrireCarnet(const QByteArray &octets) const;
+    // The folder where recovery copies go, under the bench's own state
+    // folder, and the copies written there so far.
+    QString DossierSecours() const;
+    QStringList CopiesSecours() const;
 
     // Creates the windows and shows the welcome one.
     void Demarrer();
@@ -87,6 +91,9 @@ QStringList FenetresVisibles();
 inline const QString TitreAccueil = QStringLiteral("Bienvenue dans Le Gravolin v1.0");
 inline const QString TitreCarnet = QStringLiteral("Gravolin");
 inline const QString TitreAPropos = QStringLiteral("A propos");
+
+// Every entry of the logbook window's table, as the file would hold them.
+QByteArray OctetsDeLaTable();
 
 // Types texte into controle key by key, as a keyboard would, whatever
 // characters it holds.

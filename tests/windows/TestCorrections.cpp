@@ -241,7 +241,7 @@ void TestCorrections::fermerLAccueilTermineLeProgramme()
 void TestCorrections::finDuProgrammeEnregistreLeCarnetOuvert_data()
 {
     QTest::addColumn<QString>("fin");
-    // quit(): what the desktop asks at the session's end; windows may refuse.
+    // quit(): what the session manager's "die" sends; no window is asked.
     QTest::newRow("fin demandée (quit)") << "quit";
     // exit(): the loop ends whatever the windows think.
     QTest::newRow("fin imposée (exit)") << "exit";
