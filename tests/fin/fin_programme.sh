@@ -142,7 +142,7 @@ attendre 10 menu_ferme || echec "le menu du champ ne s'est pas fermé"
 
 # The windows of one process: the regular expressions of xdotool ignore
 # case, and the second copy's box is titled "gravolin".
-fenetre_de() { id=$(xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1) && [ -n "$id" ]; }
+fenetre_de() { id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1) && [ -n "$id" ]; }
 cachee_de() { ! fenetre_de "$@"; }
 if [ "$cas" = deux-copies ]; then
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
