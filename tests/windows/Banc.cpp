@@ -1,6 +1,7 @@
 #include "Banc.h"
 
 #include "CheminFichier.h"
+#include "FinParSignal.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
 #include "TFenetre.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <grp.h>
 #include <stdexcept>
@@ -131,6 +133,22 @@ int BoucleJusquaFin(const std::function<void()> &action)
     secours.start(5000);
     QTimer::singleShot(0, action);
     return QCoreApplication::exec();
+}
+
+int FinirLeProgramme(const QString &fin)
+{
+    return BoucleJusquaFin([fin] {
+        if (fin == QLatin1String("quit")) {
+            QCoreApplication::quit();
+        } else if (fin == QLatin1String("exit")) {
+            QCoreApplication::exit(0);
+        } else {
+            // Every end of the loop leaves these signals to end the process
+            // at once; a test runs the loop again, as the program never does.
+            TerminerSurSignal(*QCoreApplication::instance());
+            std::raise(fin == QLatin1String("SIGTERM") ? SIGTERM : SIGHUP);
+        }
+    });
 }
 
 int LancerTests(int argc, char **argv, const std::function<std::unique_ptr<QObject>()> &creerTests)

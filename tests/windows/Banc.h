@@ -110,6 +110,12 @@ void Cliquer(QWidget *controle);
 // within a few seconds.
 int BoucleJusquaFin(const std::function<void()> &action);
 
+// Runs the event loop and ends the program as fin says: "quit" (what the
+// session manager's "die" sends), "exit" (the loop ends whatever the
+// windows think), "SIGTERM" or "SIGHUP". Returns the loop's exit code, as
+// BoucleJusquaFin() does.
+int FinirLeProgramme(const QString &fin);
+
 // Installs what the program sets up around its windows, then runs the tests
 // of classe. The data folder is a temporary one from before QApplication
 // exists, so that nothing ever touches the real home.

@@ -4,7 +4,6 @@
 // behind the user's back, and nothing typed is lost.
 
 #include "Banc.h"
-#include "FinParSignal.h"
 #include "SauvegardesCarnet.h"
 #include "SupportDisqueMemoire.h"
 #include "SupportOctets.h"
@@ -20,7 +19,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -42,13 +40,19 @@ void Modifier()
     Taper(Form2->Nom, QStringLiteral(" au soir"));
 }
 
-// What a sync client or a restore does: the new version written beside,
-// then renamed over the logbook.
-void RemplacerParUnAutre(const QString &carnet, const QByteArray &octets)
+// The logbook open and edited, while another program replaces it as a sync
+// client or a restore does: the new version written beside, then renamed
+// over the logbook.
+void ModifierPendantUnRemplacement(TBanc &banc)
 {
-    const QString a_cote = carnet + QStringLiteral(".sync");
-    EcrireOctets(a_cote, octets);
-    QVERIFY(std::rename(QFile::encodeName(a_cote).constData(), QFile::encodeName(carnet).constData()) == 0);
+    banc.EcrireCarnet(Fiche1);
+    banc.Demarrer();
+    OuvrirCarnet();
+    Modifier();
+    const QString carnet = banc.CheminCarnet();
+    const QString aCote = carnet + QStringLiteral(".sync");
+    EcrireOctets(aCote, FicheAutre);
+    QVERIFY(std::rename(QFile::encodeName(aCote).constData(), QFile::encodeName(carnet).constData()) == 0);
 }
 
 QList<QByteArray> Sauvegardes(const QString &carnet)
@@ -89,11 +93,7 @@ void TestCarnetPartage::carnetRemplaceParUnAutre()
     QFETCH(int, reponse);
     QFETCH(bool, parLeCadre);
     TBanc banc;
-    banc.EcrireCarnet(Fiche1);
-    banc.Demarrer();
-    OuvrirCarnet();
-    Modifier();
-    RemplacerParUnAutre(banc.CheminCarnet(), FicheAutre);
+    ModifierPendantUnRemplacement(banc);
 
     banc.Repondre(reponse);
     if (parLeCadre)
@@ -135,22 +135,9 @@ void TestCarnetPartage::finSansUtilisateurNeRemplacePas()
 {
     QFETCH(QString, fin);
     TBanc banc;
-    banc.EcrireCarnet(Fiche1);
-    banc.Demarrer();
-    OuvrirCarnet();
-    Modifier();
-    RemplacerParUnAutre(banc.CheminCarnet(), FicheAutre);
+    ModifierPendantUnRemplacement(banc);
 
-    const int code = BoucleJusquaFin([fin] {
-        if (fin == QLatin1String("quit")) {
-            QCoreApplication::quit();
-        } else if (fin == QLatin1String("exit")) {
-            QCoreApplication::exit(0);
-        } else {
-            TerminerSurSignal(*QCoreApplication::instance());
-            std::raise(SIGTERM);
-        }
-    });
+    const int code = FinirLeProgramme(fin);
     QCOMPARE(code, 0);
     QVERIFY(banc.Boites().isEmpty());
     QCOMPARE(LireOctets(banc.CheminCarnet()), FicheAutre);
