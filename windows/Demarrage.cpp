@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QSessionManager>
@@ -26,6 +27,25 @@ namespace {
 // The windows that a lost display must not take down with the logbook:
 // exit() runs its handlers with no object to call them on.
 TFenetresProgramme *Ouverts = nullptr;
+
+// A request to end the program from outside (the session manager's "die",
+// QCoreApplication::quit()) would close each window in turn, and the
+// logbook's close may ask a question that nobody will answer. The session
+// had its say before: end the loop at once; what the program does at
+// aboutToQuit keeps the logbook, with no box.
+class TFinSansFermetures : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (objet != QCoreApplication::instance() || evenement->type() != QEvent::Quit)
+            return false;
+        QCoreApplication::exit(0);
+        return true;
+    }
+};
 
 }
 
@@ -66,6 +86,7 @@ TFenetresProgramme::TFenetresProgramme()
         ConserverSiEcranPerdu(nullptr);
         SignauxFinImmediate();
     });
+    application->installEventFilter(new TFinSansFermetures(Form2_.get()));
     // A lost display ends the process from inside Qt, past aboutToQuit.
     Ouverts = this;
     ConserverSiEcranPerdu([] {
@@ -99,6 +120,11 @@ void TFenetresProgramme::ConserverCarnetOuvert()
 
 void TFenetresProgramme::OuvrirCarnet()
 {
+    // Nothing of the other copy is touched: not even a load.
+    if (!Form2_->Reserver()) {
+        MontrerErreur(Form1_.get(), QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin."));
+        return;
+    }
     Form2_->show();
     Form2_->activateWindow();
     // A load that fails is shown while the welcome window is still on screen.

@@ -29,17 +29,12 @@ bool EnregistrerSansUtilisateur(TTableFiches &fiches)
     } catch (...) {
         erreur = QStringLiteral("erreur inattendue");
     }
-    const QString secours = EcrireSecoursAvantFin(fiches);
+    // Also when another program changed the logbook: with nobody to ask,
+    // its version is never replaced.
+    const QString secours = fiches.EcrireSecours();
     Dire(QStringLiteral("gravolin : le carnet %1 n'a pas pu être enregistré avant la fin du programme (%2). ")
              .arg(fiches.Chemin(), erreur));
     Dire(secours.isEmpty() ? QStringLiteral("Aucune copie de secours n'a pu être écrite.\n")
                            : QStringLiteral("Copie de secours : %1\n").arg(secours));
     return false;
-}
-
-QString EcrireSecoursAvantFin(const TTableFiches &fiches)
-{
-    // The recovery copy is not written yet.
-    static_cast<void>(fiches);
-    return {};
 }

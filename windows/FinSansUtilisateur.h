@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 class TTableFiches;
 
 // The open logbook, kept when the program ends with nobody there to answer
@@ -11,7 +9,3 @@ class TTableFiches;
 // no box is ever shown. Touches no display: the fields' text is read from
 // memory. Returns true when the logbook was saved.
 bool EnregistrerSansUtilisateur(TTableFiches &fiches);
-
-// Writes a recovery copy of the whole table, for an ending whose save
-// failed. Returns its path, or an empty string when none could be written.
-QString EcrireSecoursAvantFin(const TTableFiches &fiches);

@@ -1,6 +1,7 @@
 #include "Garde.h"
 
 #include "BoiteMessage.h"
+#include "ECarnetModifie.h"
 #include "EInOutError.h"
 
 #include <QString>
@@ -14,6 +15,8 @@ bool Garder(QWidget *fenetre, const std::function<void()> &gestionnaire)
         gestionnaire();
         return true;
     } catch (const EInOutError &erreur) {
+        MontrerErreur(fenetre, erreur.Message());
+    } catch (const ECarnetModifie &erreur) {
         MontrerErreur(fenetre, erreur.Message());
     } catch (const std::bad_alloc &) {
         // The run-time library's own words for it.

@@ -1,10 +1,13 @@
 #include "Unit2.h"
 
 #include "Apparence.h"
+#include "BoiteMessage.h"
 #include "CheminFichier.h"
+#include "ECarnetModifie.h"
 #include "Garde.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,7 +16,8 @@
 
 TForm2::TForm2()
     : TFenetre(QStringLiteral("Gravolin"), QRect(195, 105, 488, 442), Apparence::clSkyBlue,
-               Apparence::clWindowText())
+               Apparence::clWindowText()),
+      Verrou_(CheminFichier())
 {
     setObjectName(QStringLiteral("Form2"));
     const auto champ = [this](auto *controle, const char *nom, QRect conception) {
@@ -68,6 +72,11 @@ TForm2::TForm2()
 
 TForm2::~TForm2() = default;
 
+bool TForm2::Reserver()
+{
+    return Verrou_.Prendre() != TVerrouCarnet::DejaOuvert;
+}
+
 bool TForm2::Ouvrir()
 {
     return Garder(this, [this] { Fiches_->ChargerFiches(); });
@@ -80,10 +89,53 @@ bool TForm2::EnregistrerAvantFin()
 
 void TForm2::QuitterClick()
 {
-    // After a load that failed, this saves nothing: the file was never
-    // read, and the fields took nothing since.
-    Fiches_->EnregistrerFiches();
+    Partir();
+}
+
+bool TForm2::Partir()
+{
+    const TIssue issue = Enregistrer();
+    if (issue == TIssue::Annule || (issue == TIssue::Echoue && !QuitterSansEnregistrer()))
+        return false;
+    Verrou_.Rendre();
     emit CarnetQuitte();
+    return true;
+}
+
+TForm2::TIssue TForm2::Enregistrer()
+{
+    // After a load that failed, this saves nothing: the file was never
+    // read, and the fields took nothing since. Neither does a logbook
+    // with no change.
+    QString modifieAilleurs;
+    if (!Garder(this, [this, &modifieAilleurs] {
+            try {
+                Fiches_->EnregistrerFiches();
+            } catch (const ECarnetModifie &e) {
+                modifieAilleurs = e.Message();
+            }
+        }))
+        return TIssue::Echoue;
+    if (modifieAilleurs.isEmpty())
+        return TIssue::Enregistre;
+    if (PoserQuestion(this, modifieAilleurs, {QStringLiteral("&Remplacer"), QStringLiteral("&Annuler")}, 1) != 0)
+        return TIssue::Annule;
+    return Garder(this, [this] { Fiches_->RemplacerFiches(); }) ? TIssue::Enregistre : TIssue::Echoue;
+}
+
+bool TForm2::QuitterSansEnregistrer()
+{
+    // Whatever the user answers, nothing typed is lost: the whole table is
+    // in the copy, in the logbook's own format.
+    const QString secours = Fiches_->EcrireSecours();
+    const QString texte =
+        secours.isEmpty()
+            ? QStringLiteral("Le carnet n'a pas pu être enregistré, et aucune copie de secours n'a pu être écrite.")
+            : QStringLiteral("Le carnet n'a pas pu être enregistré. Une copie de secours de tout le carnet a été "
+                             "écrite ici :\n%1")
+                  .arg(QDir::toNativeSeparators(secours));
+    return PoserQuestion(this, texte, {QStringLiteral("&Quitter sans enregistrer"), QStringLiteral("&Rester")}, 1)
+        == 0;
 }
 
 void TForm2::PremierClick()
@@ -108,5 +160,7 @@ void TForm2::DernierClick()
 
 void TForm2::closeEvent(QCloseEvent *evenement)
 {
-    evenement->setAccepted(Garder(this, [this] { QuitterClick(); }));
+    bool parti = false;
+    Garder(this, [this, &parti] { parti = Partir(); });
+    evenement->setAccepted(parti);
 }

@@ -3,6 +3,7 @@
 #include "ChampsTexte.h"
 #include "TFenetre.h"
 #include "TTableFiches.h"
+#include "VerrouCarnet.h"
 
 #include <memory>
 
@@ -36,6 +37,12 @@ public:
 
     TTableFiches &Fiches() { return *Fiches_; }
 
+    // Takes the logbook for this copy of the program, before Ouvrir(): false
+    // when another live copy has it open. Where no lock can be made (a
+    // read-only folder, a full disk) the logbook opens without one: the
+    // save still refuses a file that another program changed.
+    bool Reserver();
+
     // Loads the logbook, when the welcome window opens this one. Coming back
     // from another window does not reload: edits not yet saved stay.
     // Returns false when the load failed (the error box has been shown).
@@ -53,14 +60,27 @@ public:
     void DernierClick();
 
 signals:
-    // The logbook is saved: the welcome window, in place of this one.
+    // The logbook is saved, or the user chose to leave it unsaved: the
+    // welcome window, in place of this one.
     void CarnetQuitte();
 
 protected:
-    // Closing the window is leaving it as "&Quitter" does; when the save
-    // fails, the window stays open.
+    // Closing the window is leaving it as "&Quitter" does; when the user
+    // stays, the window stays open.
     void closeEvent(QCloseEvent *evenement) override;
 
 private:
+    // Saves and leaves the window. When the save cannot be done, asks
+    // what to do: returns false when the window stays open.
+    bool Partir();
+    enum class TIssue { Enregistre, Echoue, Annule };
+    // Saves, asking before replacing a logbook that another program
+    // changed: Annule when the user would rather keep that one.
+    TIssue Enregistrer();
+    // After a save that failed: writes the recovery copy and asks whether
+    // to leave all the same. Returns true when the user leaves.
+    bool QuitterSansEnregistrer();
+
     std::unique_ptr<TTableFiches> Fiches_;
+    TVerrouCarnet Verrou_;
 };

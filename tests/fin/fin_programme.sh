@@ -10,7 +10,12 @@
 #                            an unprivileged user when run as root), then
 #                            SIGTERM: the program ends within seconds all
 #                            the same, says on stderr that it could not
-#                            save, and the file is left as it was;
+#                            save, the file is left as it was, and the
+#                            entry is in a recovery copy;
+#   deux-copies              a second copy started meanwhile on the same
+#                            logbook: its "&Gravolin" shows a message and it
+#                            stays at its welcome window; the first copy,
+#                            ended by SIGTERM, saves its entry;
 #   bloque                   a FIFO in the logbook's place, which may keep
 #                            the program waiting for good when it opens the
 #                            logbook: SIGTERM, and another if it still runs
@@ -31,9 +36,9 @@ done
 
 temp=$(mktemp -d)
 chmod 755 "$temp"
-xvfb="" wm="" prog="" comptage=""
+xvfb="" wm="" prog="" comptage="" second=""
 finir() {
-    [ -z "$prog" ] || kill -KILL "$prog" 2>/dev/null || true
+    for pid in $prog $second; do kill -KILL "$pid" 2>/dev/null || true; done
     for pid in $comptage $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
     wait
     rm -rf "$temp"
@@ -135,12 +140,34 @@ attendre 10 menu_ouvert || echec "le menu du champ ne s'est pas ouvert"
 xdotool key Escape
 attendre 10 menu_ferme || echec "le menu du champ ne s'est pas fermé"
 
+# The windows of one process: the regular expressions of xdotool ignore
+# case, and the second copy's box is titled "gravolin".
+fenetre_de() { id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1) && [ -n "$id" ]; }
+cachee_de() { ! fenetre_de "$@"; }
+if [ "$cas" = deux-copies ]; then
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        $lanceur --default-signal=INT,HUP "$programme" >"$temp/second.log" 2>&1 &
+    second=$!
+    attendre 20 fenetre_de "$second" '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas d'accueil pour la deuxième copie"
+    xdotool windowactivate --sync "$id" key g
+    attendre 20 fenetre_de "$second" '^gravolin$' || echec "la deuxième copie n'a rien dit"
+    xdotool windowactivate --sync "$id" key Return
+    # Had it opened the logbook, that window would still match.
+    attendre 10 cachee_de "$second" '^gravolin$' || echec "la deuxième copie a ouvert le carnet"
+    fenetre_de "$second" '^Bienvenue dans Le Gravolin v1\.0$' || echec "la deuxième copie a quitté son accueil"
+    kill -s TERM "$second"
+    attendre 10 fini "$second" || echec "la deuxième copie tourne encore après SIGTERM"
+    wait "$second" || true
+    second=""
+    echo "deux-copies : la deuxième copie a montré son message et est restée à l'accueil"
+fi
+
 envoyes=1
 debut=$(date +%s%N)
 case $cas in
-SIGINT | SIGTERM | SIGHUP | lecture-seule)
+SIGINT | SIGTERM | SIGHUP | lecture-seule | deux-copies)
     signal=${cas#SIG}
-    [ "$cas" = lecture-seule ] && signal=TERM
+    case $cas in lecture-seule | deux-copies) signal=TERM ;; esac
     kill -s "$signal" "$prog"
     ;;
 rafale)
@@ -173,6 +200,10 @@ if [ "$cas" = lecture-seule ]; then
     [ "$enregistrements" -eq 0 ] || echec "$enregistrements enregistrements d'un carnet en lecture seule"
     cmp -s "$carnet" "$temp/vide.adr" || echec "le carnet en lecture seule a changé"
     grep -q "n'a pas pu être enregistré" "$temp/gravolin.log" || echec "rien ne dit que l'enregistrement a échoué"
+    copie=$(sed -n 's/.*Copie de secours : //p' "$temp/gravolin.log")
+    case $copie in "$XDG_STATE_HOME"/gravolin/secours/peche-*.adr) ;; *) echec "copie de secours annoncée : « $copie »" ;; esac
+    [ "$(wc -c <"$copie")" -eq 1280 ] || echec "la copie de secours n'a pas une fiche de 1280 octets"
+    tail -c +513 "$copie" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans la copie de secours"
 else
     [ "$enregistrements" -eq 1 ] || echec "$enregistrements enregistrements au lieu d'un"
     [ "$(wc -c <"$carnet")" -eq 1280 ] || echec "le carnet n'a plus une fiche de 1280 octets"

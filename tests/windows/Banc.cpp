@@ -1,6 +1,7 @@
 #include "Banc.h"
 
 #include "CheminFichier.h"
+#include "FinParSignal.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
 #include "TFenetre.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <grp.h>
 #include <stdexcept>
@@ -25,6 +27,8 @@ TBanc::TBanc()
         throw std::runtime_error("no temporary data folder");
     // Read by CheminFichier(), each time a logbook window is built.
     qputenv("XDG_DATA_HOME", QFile::encodeName(Donnees_.path()));
+    // Recovery copies stay in the bench too, never in the real home.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(Donnees_.filePath(QStringLiteral("etat"))));
     Simulees_.AChaqueBoite = [this](const TBoiteDemandee &demandee) {
         TBoiteVue vue;
         static_cast<TBoiteDemandee &>(vue) = demandee;
@@ -56,6 +60,29 @@ void TBanc::Demarrer()
     Fenetres_->MontrerAccueil();
     if (!QTest::qWaitForWindowActive(Form1))
         throw std::runtime_error("the welcome window never became active");
+}
+
+QString TBanc::DossierSecours() const
+{
+    return Donnees_.filePath(QStringLiteral("etat/gravolin/secours"));
+}
+
+QStringList TBanc::CopiesSecours() const
+{
+    const QDir dossier(DossierSecours());
+    QStringList copies;
+    for (const QString &nom : dossier.entryList(QDir::Files, QDir::Name))
+        copies << dossier.filePath(nom);
+    return copies;
+}
+
+QByteArray OctetsDeLaTable()
+{
+    const TTableFiches &table = Form2->Fiches();
+    QByteArray octets;
+    for (std::int32_t i = 1; i <= table.NbFiches(); ++i)
+        octets.append(reinterpret_cast<const char *>(&table.Fiche(i)), sizeof(TFiche));
+    return octets;
 }
 
 TFenetre *Fenetre(const QString &nom)
@@ -106,6 +133,22 @@ int BoucleJusquaFin(const std::function<void()> &action)
     secours.start(5000);
     QTimer::singleShot(0, action);
     return QCoreApplication::exec();
+}
+
+int FinirLeProgramme(const QString &fin)
+{
+    return BoucleJusquaFin([fin] {
+        if (fin == QLatin1String("quit")) {
+            QCoreApplication::quit();
+        } else if (fin == QLatin1String("exit")) {
+            QCoreApplication::exit(0);
+        } else {
+            // Every end of the loop leaves these signals to end the process
+            // at once; a test runs the loop again, as the program never does.
+            TerminerSurSignal(*QCoreApplication::instance());
+            std::raise(fin == QLatin1String("SIGTERM") ? SIGTERM : SIGHUP);
+        }
+    });
 }
 
 int LancerTests(int argc, char **argv, const std::function<std::unique_ptr<QObject>()> &creerTests)

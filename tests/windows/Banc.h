@@ -40,6 +40,10 @@ public:
     QString CheminCarnet() const;
     // Puts a logbook file in place before the program starts.
     void EcrireCarnet(const QByteArray &octets) const;
+    // The folder where recovery copies go, under the bench's own state
+    // folder, and the copies written there so far.
+    QString DossierSecours() const;
+    QStringList CopiesSecours() const;
 
     // Creates the windows and shows the welcome one.
     void Demarrer();
@@ -88,6 +92,9 @@ inline const QString TitreAccueil = QStringLiteral("Bienvenue dans Le Gravolin v
 inline const QString TitreCarnet = QStringLiteral("Gravolin");
 inline const QString TitreAPropos = QStringLiteral("A propos");
 
+// Every entry of the logbook window's table, as the file would hold them.
+QByteArray OctetsDeLaTable();
+
 // Types texte into controle key by key, as a keyboard would, whatever
 // characters it holds.
 void Taper(QWidget *controle, const QString &texte);
@@ -102,6 +109,12 @@ void Cliquer(QWidget *controle);
 // returns the loop's exit code once something ends it; -1 when nothing has
 // within a few seconds.
 int BoucleJusquaFin(const std::function<void()> &action);
+
+// Runs the event loop and ends the program as fin says: "quit" (what the
+// session manager's "die" sends), "exit" (the loop ends whatever the
+// windows think), "SIGTERM" or "SIGHUP". Returns the loop's exit code, as
+// BoucleJusquaFin() does.
+int FinirLeProgramme(const QString &fin);
 
 // Installs what the program sets up around its windows, then runs the tests
 // of classe. The data folder is a temporary one from before QApplication

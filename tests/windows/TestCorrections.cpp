@@ -3,7 +3,6 @@
 // fields take only what the file stores exactly.
 
 #include "Banc.h"
-#include "FinParSignal.h"
 #include "SupportOctets.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -17,7 +16,6 @@
 #include <QTest>
 #include <QWindow>
 
-#include <csignal>
 
 namespace {
 
@@ -241,7 +239,7 @@ void TestCorrections::fermerLAccueilTermineLeProgramme()
 void TestCorrections::finDuProgrammeEnregistreLeCarnetOuvert_data()
 {
     QTest::addColumn<QString>("fin");
-    // quit(): what the desktop asks at the session's end; windows may refuse.
+    // quit(): what the session manager's "die" sends; no window is asked.
     QTest::newRow("fin demandée (quit)") << "quit";
     // exit(): the loop ends whatever the windows think.
     QTest::newRow("fin imposée (exit)") << "exit";
@@ -262,18 +260,7 @@ void TestCorrections::finDuProgrammeEnregistreLeCarnetOuvert()
     AllerAuBout(Form2->Adresse);
     TaperLignes(Form2->Adresse, QStringLiteral("\nUne ablette"));
 
-    const int code = BoucleJusquaFin([fin] {
-        if (fin == QLatin1String("quit"))
-            QCoreApplication::quit();
-        else if (fin == QLatin1String("exit"))
-            QCoreApplication::exit(0);
-        else {
-            // Every end of the loop leaves these signals to end the process
-            // at once; this test runs the loop again, as the program never does.
-            TerminerSurSignal(*QCoreApplication::instance());
-            std::raise(fin == QLatin1String("SIGTERM") ? SIGTERM : SIGHUP);
-        }
-    });
+    const int code = FinirLeProgramme(fin);
     QCOMPARE(code, 0);
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1 + FicheBrute({"2 mai", "", "Rien\r\nUne ablette", "Lac", "Vent"}));
     QVERIFY(banc.Boites().isEmpty());

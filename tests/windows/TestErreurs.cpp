@@ -10,8 +10,12 @@
 #include "TitreApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "VerrouCarnet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -37,6 +41,29 @@ void Permissions(const QString &chemin, QFile::Permissions permissions)
     QVERIFY(QFile::setPermissions(chemin, permissions));
 }
 
+constexpr QFile::Permissions LectureSeule = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions DossierLectureSeule = LectureSeule | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+constexpr QFile::Permissions DossierOuvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+const QStringList BoutonsEchec{QStringLiteral("&Quitter sans enregistrer"), QStringLiteral("&Rester")};
+
+// The question that follows the error box of a failed save: it names the
+// recovery copy, which holds the whole table, byte for byte.
+void VerifierQuestionEchec(const TBoiteVue &question, const QString &copie)
+{
+    QCOMPARE(question.Icone, QMessageBox::Question);
+    QCOMPARE(question.Boutons, BoutonsEchec);
+    QCOMPARE(question.Defaut, 1);
+    QCOMPARE(question.FenetresVisibles, QStringList{TitreCarnet});
+    QVERIFY2(question.Texte.startsWith(QStringLiteral("Le carnet n'a pas pu être enregistré")), qPrintable(question.Texte));
+    if (copie.isEmpty()) {
+        QVERIFY2(question.Texte.contains(QStringLiteral("aucune copie de secours")), qPrintable(question.Texte));
+        return;
+    }
+    QVERIFY2(question.Texte.endsWith(QStringLiteral(" :\n") + copie), qPrintable(question.Texte));
+    QCOMPARE(LireOctets(copie), OctetsDeLaTable());
+}
+
 }
 
 class TestErreurs : public QObject {
@@ -52,6 +79,9 @@ private slots:
     void boiteDErreur();
     void enregistrementRefuse_data();
     void enregistrementRefuse();
+    void quitterSansEnregistrer_data();
+    void quitterSansEnregistrer();
+    void carnetNonModifieSortSansQuestion();
     void chargementRefuseMontreLaBoiteAvantDeCacherLAccueil();
 };
 
@@ -164,7 +194,7 @@ void TestErreurs::enregistrementRefuse()
     };
     TBanc banc;
     banc.EcrireCarnet(Fiche1);
-    Permissions(banc.CheminCarnet(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    Permissions(banc.CheminCarnet(), LectureSeule);
     banc.Demarrer();
     OuvrirCarnet();
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
@@ -172,13 +202,18 @@ void TestErreurs::enregistrementRefuse()
     Taper(Form2->Nom, QStringLiteral(" au soir"));
 
     quitter();
-    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites().size(), 2);
     const TBoiteVue &boite = banc.Boites().front();
     QCOMPARE(boite.Titre, QStringLiteral("test_fenetres_erreurs"));
     QCOMPARE(boite.Icone, QMessageBox::Critical);
     QVERIFY(boite.OkSeul);
     QCOMPARE(boite.Texte, QStringLiteral("File access denied."));
     QCOMPARE(boite.FenetresVisibles, QStringList{TitreCarnet});
+    // Then the question, answered « Rester » (its default, as Escape is).
+    QCOMPARE(banc.CopiesSecours().size(), 1);
+    VerifierQuestionEchec(banc.Boites()[1], banc.CopiesSecours().front());
+    QCOMPARE(banc.Boites()[1].Reponse, 1);
+    QCOMPARE(LireOctets(banc.CopiesSecours().front()), FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"}));
     // The logbook stays open with what was typed; the file is untouched.
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
@@ -188,9 +223,96 @@ void TestErreurs::enregistrementRefuse()
     Permissions(banc.CheminCarnet(), QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(QTest::qWaitForWindowActive(Form2));
     quitter();
-    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     QCOMPARE(LireOctets(banc.CheminCarnet()), FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"}));
+}
+
+void TestErreurs::quitterSansEnregistrer_data()
+{
+    QTest::addColumn<QString>("panne");
+    QTest::addColumn<bool>("copie");
+    QTest::newRow("carnet en lecture seule") << "fichier" << true;
+    // No lock can be made there either: the logbook opens without one.
+    QTest::newRow("dossier du carnet en lecture seule") << "dossier" << true;
+    QTest::newRow("ni le carnet ni une copie de secours") << "partout" << false;
+}
+
+void TestErreurs::quitterSansEnregistrer()
+{
+    QFETCH(QString, panne);
+    QFETCH(bool, copie);
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    const QString dossierCarnet = QFileInfo(banc.CheminCarnet()).absolutePath();
+    const QString etat = QFileInfo(QFileInfo(banc.DossierSecours()).absolutePath()).absolutePath();
+    const QString temporaire = QDir::temp().filePath(QStringLiteral("gravolin-test-temporaire-%1").arg(::getpid()));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    const auto remettre = qScopeGuard([&] {
+        QFile::setPermissions(dossierCarnet, DossierOuvert);
+        QFile::setPermissions(etat, DossierOuvert);
+        QFile::setPermissions(temporaire, DossierOuvert);
+        QDir(temporaire).removeRecursively();
+        qputenv("TMPDIR", tmpdir);
+    });
+    if (panne == QLatin1String("dossier")) {
+        Permissions(dossierCarnet, DossierLectureSeule);
+    } else {
+        Permissions(banc.CheminCarnet(), LectureSeule);
+    }
+    if (panne == QLatin1String("partout")) {
+        // Neither the state folder nor the temporary folder takes a copy.
+        QVERIFY(QDir().mkpath(etat));
+        Permissions(etat, DossierLectureSeule);
+        QVERIFY(QDir().mkpath(temporaire));
+        Permissions(temporaire, DossierLectureSeule);
+        qputenv("TMPDIR", QFile::encodeName(temporaire));
+    }
+    banc.Demarrer();
+    OuvrirCarnet();
+    Cliquer(Form2->Nom);
+    Taper(Form2->Nom, QStringLiteral(" au soir"));
+    Cliquer(Form2->Suivant);
+    Taper(Form2->Adresse, QStringLiteral("Deux perches"));
+
+    banc.Repondre(0); // OK to the error box
+    banc.Repondre(0); // « Quitter sans enregistrer »
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 2);
+    QCOMPARE(banc.Boites()[0].Icone, QMessageBox::Critical);
+    QCOMPARE(banc.Boites()[1].Reponse, 0);
+    const QStringList copies = banc.CopiesSecours();
+    QCOMPARE(copies.size(), copie ? 1 : 0);
+    VerifierQuestionEchec(banc.Boites()[1], copie ? copies.front() : QString());
+    if (copie) {
+        QCOMPARE(LireOctets(copies.front()), FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"})
+                                                 + FicheBrute({"", "", "Deux perches", "", ""}));
+    }
+
+    // Back at the welcome window, the file as it was, the logbook free.
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
+    QVERIFY(!QFile::exists(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())));
+    // Opened again, it shows the file.
+    OuvrirCarnet();
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+    QCOMPARE(Form2->Fiches().NbFiches(), 1);
+}
+
+void TestErreurs::carnetNonModifieSortSansQuestion()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    Permissions(banc.CheminCarnet(), LectureSeule);
+    banc.Demarrer();
+    OuvrirCarnet();
+    Cliquer(Form2->Dernier);
+    Cliquer(Form2->Premier);
+    // Moved through, nothing changed: nothing to save, nothing to ask.
+    Cliquer(Form2->Quitter);
+    QVERIFY(banc.Boites().isEmpty());
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QVERIFY(banc.CopiesSecours().isEmpty());
 }
 
 void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()

@@ -1,0 +1,234 @@
+// The logbook shared with the rest of the machine: another copy of the
+// program that holds it, another program that replaces it while it is open,
+// a disk that fills up under it. Nothing of the other side is overwritten
+// behind the user's back, and nothing typed is lost.
+
+#include "Banc.h"
+#include "SauvegardesCarnet.h"
+#include "SupportDisqueMemoire.h"
+#include "SupportOctets.h"
+#include "SupportRoot.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "VerrouCarnet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QByteArray Fiche1 = FicheBrute({"1er mai", "", "Une truite", "Gave", "Beau"});
+const QByteArray FicheAutre = FicheBrute({"3 mai", "", "Sortie du jour", "Lac", "Pluie"});
+const QByteArray Fiche1Modifiee = FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"});
+const QString TexteModifie = QStringLiteral("Le carnet a été modifié par un autre programme depuis son ouverture.");
+
+void OuvrirCarnet()
+{
+    Cliquer(Form1->Button1);
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+}
+
+void Modifier()
+{
+    Cliquer(Form2->Nom);
+    Taper(Form2->Nom, QStringLiteral(" au soir"));
+}
+
+// The logbook open and edited, while another program replaces it as a sync
+// client or a restore does: the new version written beside, then renamed
+// over the logbook.
+void ModifierPendantUnRemplacement(TBanc &banc)
+{
+    banc.EcrireCarnet(Fiche1);
+    banc.Demarrer();
+    OuvrirCarnet();
+    Modifier();
+    const QString carnet = banc.CheminCarnet();
+    const QString aCote = carnet + QStringLiteral(".sync");
+    EcrireOctets(aCote, FicheAutre);
+    QVERIFY(std::rename(QFile::encodeName(aCote).constData(), QFile::encodeName(carnet).constData()) == 0);
+}
+
+QList<QByteArray> Sauvegardes(const QString &carnet)
+{
+    const QDir dossier(SauvegardesCarnet::Dossier(carnet));
+    QList<QByteArray> contenus;
+    for (const QString &nom : dossier.entryList(QDir::Files))
+        contenus << LireOctets(dossier.filePath(nom));
+    return contenus;
+}
+
+}
+
+class TestCarnetPartage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void carnetRemplaceParUnAutre_data();
+    void carnetRemplaceParUnAutre();
+    void finSansUtilisateurNeRemplacePas_data();
+    void finSansUtilisateurNeRemplacePas();
+    void deuxiemeCopieResteALAccueil();
+    void disquePlein();
+};
+
+void TestCarnetPartage::carnetRemplaceParUnAutre_data()
+{
+    QTest::addColumn<int>("reponse");
+    QTest::addColumn<bool>("parLeCadre");
+    QTest::newRow("« Annuler »") << 1 << false;
+    QTest::newRow("« Remplacer »") << 0 << false;
+    QTest::newRow("cadre, « Annuler »") << 1 << true;
+    QTest::newRow("cadre, « Remplacer »") << 0 << true;
+}
+
+void TestCarnetPartage::carnetRemplaceParUnAutre()
+{
+    QFETCH(int, reponse);
+    QFETCH(bool, parLeCadre);
+    TBanc banc;
+    ModifierPendantUnRemplacement(banc);
+
+    banc.Repondre(reponse);
+    if (parLeCadre)
+        Form2->close();
+    else
+        Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 1);
+    const TBoiteVue &question = banc.Boites().front();
+    QCOMPARE(question.Icone, QMessageBox::Question);
+    QCOMPARE(question.Texte, TexteModifie);
+    QCOMPARE(question.Boutons, (QStringList{QStringLiteral("&Remplacer"), QStringLiteral("&Annuler")}));
+    QCOMPARE(question.Defaut, 1);
+    QVERIFY(banc.CopiesSecours().isEmpty());
+
+    if (reponse == 1) {
+        // The other version stays, and so does what was typed, to decide later.
+        QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+        QCOMPARE(LireOctets(banc.CheminCarnet()), FicheAutre);
+        QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
+        QVERIFY(Sauvegardes(banc.CheminCarnet()).isEmpty());
+        return;
+    }
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
+    QCOMPARE(Sauvegardes(banc.CheminCarnet()), QList<QByteArray>{FicheAutre});
+}
+
+void TestCarnetPartage::finSansUtilisateurNeRemplacePas_data()
+{
+    QTest::addColumn<QString>("fin");
+    // quit(): the session manager's "die" asks the windows to close; the
+    // logbook's close must ask nothing.
+    QTest::newRow("fin demandée (quit)") << "quit";
+    QTest::newRow("fin imposée (exit)") << "exit";
+    QTest::newRow("signal SIGTERM") << "SIGTERM";
+}
+
+void TestCarnetPartage::finSansUtilisateurNeRemplacePas()
+{
+    QFETCH(QString, fin);
+    TBanc banc;
+    ModifierPendantUnRemplacement(banc);
+
+    const int code = FinirLeProgramme(fin);
+    QCOMPARE(code, 0);
+    QVERIFY(banc.Boites().isEmpty());
+    QCOMPARE(LireOctets(banc.CheminCarnet()), FicheAutre);
+    QCOMPARE(banc.CopiesSecours().size(), 1);
+    QCOMPARE(LireOctets(banc.CopiesSecours().front()), Fiche1Modifiee);
+    QCOMPARE(LireOctets(banc.CopiesSecours().front()), OctetsDeLaTable());
+}
+
+void TestCarnetPartage::deuxiemeCopieResteALAccueil()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    // Another copy of the program, a real process, holds the logbook.
+    QProcess autre;
+    autre.start(QStringLiteral(TIENT_VERROU), {banc.CheminCarnet()});
+    QVERIFY(autre.waitForReadyRead(10000));
+    QCOMPARE(autre.readLine().trimmed(), QByteArray("pris"));
+    banc.Demarrer();
+
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites()[0].Texte, QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin."));
+    QCOMPARE(banc.Boites()[0].FenetresVisibles, QStringList{TitreAccueil});
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    // Nothing of the other copy touched: its lock, its file.
+    QCOMPARE(autre.state(), QProcess::Running);
+    QVERIFY(QFile::exists(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())));
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
+
+    // Once the other copy has left, the logbook opens.
+    autre.closeWriteChannel();
+    QVERIFY(autre.waitForFinished(10000));
+    OuvrirCarnet();
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+    QCOMPARE(banc.Boites().size(), 1);
+    // Held by this one now, and given back on leaving.
+    TVerrouCarnet verrou(banc.CheminCarnet());
+    QVERIFY(QFile::exists(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())));
+    Cliquer(Form2->Quitter);
+    QVERIFY(!QFile::exists(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())));
+    QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris);
+}
+
+void TestCarnetPartage::disquePlein()
+{
+    GRAVOLIN_EXIGER_ROOT("mounts a small tmpfs disk");
+    // Unmounted after the windows are gone.
+    DisqueMemoire disque(1 << 20);
+    QVERIFY2(disque.EstMonte(), qPrintable(disque.Erreur()));
+    TBanc banc;
+    // The logbook on the small disk; the recovery copy goes to the bench's
+    // state folder, elsewhere.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disque.Chemin()));
+    banc.EcrireCarnet(Fiche1);
+    banc.Demarrer();
+    OuvrirCarnet();
+    disque.RemplirJusqua(0);
+    Modifier();
+    Cliquer(Form2->Suivant);
+    Taper(Form2->Adresse, QStringLiteral("Deux perches"));
+    const QByteArray attendu = Fiche1Modifiee + FicheBrute({"", "", "Deux perches", "", ""});
+
+    // « Rester »: the window stays; then « Quitter sans enregistrer ».
+    // Each question follows an error box (OK).
+    for (int reponse : {0, 1, 0, 0})
+        banc.Repondre(reponse);
+    Cliquer(Form2->Quitter);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    Cliquer(Form2->Quitter);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+
+    QCOMPARE(banc.Boites().size(), 4);
+    for (int i : {0, 2}) {
+        QCOMPARE(banc.Boites()[i].Texte, QStringLiteral("Disk full."));
+        QCOMPARE(banc.Boites()[i + 1].Icone, QMessageBox::Question);
+        QCOMPARE(banc.Boites()[i + 1].Reponse, i == 0 ? 1 : 0);
+    }
+    // One copy per failed attempt, each naming itself, each the whole table.
+    const QStringList copies = banc.CopiesSecours();
+    QCOMPARE(copies.size(), 2);
+    for (const QString &copie : copies) {
+        QCOMPARE(LireOctets(copie), attendu);
+        QCOMPARE(int(std::count_if(banc.Boites().begin(), banc.Boites().end(),
+                                   [&copie](const TBoiteVue &b) { return b.Texte.endsWith(copie); })),
+                 1);
+    }
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
+    disque.Liberer();
+}
+
+GRAVOLIN_TESTS_FENETRES(TestCarnetPartage)
+
+#include "TestCarnetPartage.moc"
