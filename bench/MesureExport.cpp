@@ -7,9 +7,12 @@
 #include "CsvCarnet.h"
 #include "FichierFiches.h"
 #include "ImportCarnet.h"
+#include "JsonCarnet.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +28,17 @@ struct TTemps {
     double Processeur; // what the machine's other work does not change
 };
 
+struct TOperation {
+    const char *Nom;
+    const char *Note;
+    std::function<void()> Faire;
+    std::vector<TTemps> Temps;
+};
+
 TTemps Mesurer(const std::function<void()> &operation)
 {
+    // The previous operation's writes are flushed outside the timing.
+    ::sync();
     const auto debut = std::chrono::steady_clock::now();
     const std::clock_t debutProcesseur = std::clock();
     operation();
@@ -34,19 +46,29 @@ TTemps Mesurer(const std::function<void()> &operation)
             static_cast<double>(std::clock() - debutProcesseur) / CLOCKS_PER_SEC};
 }
 
-TTemps MeilleurTemps(int tours, const std::function<void()> &operation)
+// The median, then the smallest and the largest.
+struct TResume {
+    double Mediane, Min, Max;
+};
+
+TResume Resumer(std::vector<double> valeurs)
 {
-    TTemps meilleur = Mesurer(operation);
-    for (int i = 1; i < tours; ++i) {
-        const TTemps temps = Mesurer(operation);
-        meilleur = {std::min(meilleur.Reel, temps.Reel), std::min(meilleur.Processeur, temps.Processeur)};
-    }
-    return meilleur;
+    std::sort(valeurs.begin(), valeurs.end());
+    const std::size_t n = valeurs.size();
+    const double mediane = n % 2 == 1 ? valeurs[n / 2] : (valeurs[n / 2 - 1] + valeurs[n / 2]) / 2;
+    return {mediane, valeurs.front(), valeurs.back()};
 }
 
-void Afficher(const char *nom, TTemps temps, const char *note)
+void Afficher(const TOperation &operation)
 {
-    std::printf("  %-15s %7.3f s (processeur %7.3f s)%s\n", nom, temps.Reel, temps.Processeur, note);
+    std::vector<double> reels, processeur;
+    for (const TTemps &temps : operation.Temps) {
+        reels.push_back(temps.Reel);
+        processeur.push_back(temps.Processeur);
+    }
+    const TResume r = Resumer(reels), p = Resumer(processeur);
+    std::printf("  %-15s %7.3f s (%.3f à %.3f), processeur %7.3f s (%.3f à %.3f)%s\n", operation.Nom, r.Mediane,
+                r.Min, r.Max, p.Mediane, p.Min, p.Max, operation.Note);
 }
 
 // Entries as an angler fills them: every field used, accents, a few lines
@@ -65,12 +87,19 @@ std::vector<TFiche> Carnet(int nombre)
     return fiches;
 }
 
+void Ecrire(const QString &chemin, const QByteArray &octets)
+{
+    QFile sortie(chemin);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(octets) != octets.size())
+        std::abort();
+}
+
 }
 
 int main(int argc, char *argv[])
 {
     const int nombre = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int tours = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int tours = argc > 2 ? std::atoi(argv[2]) : 5;
     QTemporaryDir dossierTemporaire(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench-XXXXXX")
                                              : QString());
     if (nombre < 1 || tours < 1 || !dossierTemporaire.isValid()) {
@@ -79,31 +108,36 @@ int main(int argc, char *argv[])
     }
     const QString carnet = dossierTemporaire.filePath(QStringLiteral("peche.adr"));
     const QString csv = dossierTemporaire.filePath(QStringLiteral("carnet.csv"));
+    const QString json = dossierTemporaire.filePath(QStringLiteral("carnet.json"));
     const QString copie = dossierTemporaire.filePath(QStringLiteral("copie.adr"));
     FichierFiches::Enregistrer(carnet, Carnet(nombre), FichierFiches::ForcerRemplacement);
-
-    const TTemps chargement = MeilleurTemps(tours, [&] { (void)FichierFiches::Charger(carnet); });
     const std::vector<TFiche> fiches = FichierFiches::Charger(carnet).Fiches;
-    const TTemps enregistrement = MeilleurTemps(tours, [&] { FichierFiches::Enregistrer(copie, fiches, FichierFiches::ForcerRemplacement); });
-    const TTemps exportation = MeilleurTemps(tours, [&] {
-        QFile sortie(csv);
-        if (!sortie.open(QIODevice::WriteOnly) || sortie.write(CsvCarnet::Ecrire(BilanCarnet::ChargerCarnet(carnet), u';')) < 0)
-            std::abort();
-    });
-    QFile lecture(csv);
-    if (!lecture.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray octets = lecture.readAll();
-    const TTemps importation = MeilleurTemps(tours, [&] {
-        QFile::remove(copie);
-        (void)ImportCarnet::ImporterCsv(copie, octets);
-    });
+    const QByteArray octetsCsv = CsvCarnet::Ecrire(fiches, u';');
 
-    std::printf("%d fiches (%lld octets, CSV de %lld octets), meilleur de %d tours :\n", nombre,
-                static_cast<long long>(nombre) * TailleFiche, static_cast<long long>(octets.size()), tours);
-    Afficher("chargement", chargement, "");
-    Afficher("enregistrement", enregistrement, "");
-    Afficher("export CSV", exportation, "  chargement compris");
-    Afficher("import CSV", importation, "  enregistrement compris");
+    // One of each per round, in turn: a slow spell of the machine falls on
+    // every operation alike.
+    std::vector<TOperation> operations;
+    operations.push_back({"chargement", "", [&] { (void)FichierFiches::Charger(carnet); }, {}});
+    operations.push_back({"enregistrement", "", [&] {
+        FichierFiches::Enregistrer(copie, fiches, FichierFiches::ForcerRemplacement);
+    }, {}});
+    operations.push_back({"export CSV", "  chargement compris", [&] {
+        Ecrire(csv, CsvCarnet::Ecrire(BilanCarnet::ChargerCarnet(carnet), u';'));
+    }, {}});
+    operations.push_back({"export JSON", "  chargement compris", [&] {
+        Ecrire(json, JsonCarnet::Ecrire(BilanCarnet::ChargerCarnet(carnet)));
+    }, {}});
+    operations.push_back({"import CSV", "  enregistrement compris", [&] {
+        QFile::remove(copie);
+        (void)ImportCarnet::ImporterCsv(copie, octetsCsv);
+    }, {}});
+    for (int i = 0; i < tours; ++i)
+        for (TOperation &operation : operations)
+            operation.Temps.push_back(Mesurer(operation.Faire));
+
+    std::printf("%d fiches (%lld octets, CSV de %lld octets), médiane de %d tours (plus petit à plus grand) :\n",
+                nombre, static_cast<long long>(nombre) * TailleFiche, static_cast<long long>(octetsCsv.size()), tours);
+    for (const TOperation &operation : operations)
+        Afficher(operation);
     return 0;
 }

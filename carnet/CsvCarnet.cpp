@@ -76,14 +76,13 @@ private:
 
     QString ChampEntreGuillemets(const TLigneCsv &ligne)
     {
-        const QString nom = NomColonne(ligne.Champs.size());
         ++Position_;
         QString champ;
         for (;;) {
             if (Fini())
                 throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : guillemet jamais refermé")
                                        .arg(ligne.Ligne)
-                                       .arg(nom));
+                                       .arg(NomColonne(ligne.Champs.size())));
             const QChar c = Courant();
             if (c == Guillemet) {
                 ++Position_;
@@ -99,7 +98,7 @@ private:
         if (!Fini() && Courant() != Separateur_ && !FinDeLigne(Courant()))
             throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : texte après le guillemet fermant")
                                    .arg(ligne.Ligne)
-                                   .arg(nom));
+                                   .arg(NomColonne(ligne.Champs.size())));
         return champ;
     }
 

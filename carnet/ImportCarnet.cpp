@@ -113,16 +113,23 @@ std::vector<TFiche> FichesDepuisCsv(const QByteArray &csv)
 
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
 {
-    const std::vector<TFiche> nouvelles = FichesDepuisCsv(csv);
+    std::vector<TFiche> nouvelles = FichesDepuisCsv(csv);
     if (nouvelles.empty())
         return 0;
+    const auto ajoutees = static_cast<qsizetype>(nouvelles.size());
     TCarnetPris carnet(chemin);
     PrendreCarnet(chemin, carnet);
     std::vector<TFiche> &fiches = carnet.Lu.Fiches;
-    fiches.reserve(fiches.size() + nouvelles.size());
-    fiches.insert(fiches.end(), nouvelles.begin(), nouvelles.end());
+    // Into a new logbook the entries go as they are: filling a second table
+    // as large costs more, in fresh memory, than all the rest of the import.
+    if (fiches.empty()) {
+        fiches = std::move(nouvelles);
+    } else {
+        fiches.reserve(fiches.size() + nouvelles.size());
+        fiches.insert(fiches.end(), nouvelles.begin(), nouvelles.end());
+    }
     FichierFiches::Enregistrer(chemin, fiches, carnet.Lu.Empreinte);
-    return static_cast<qsizetype>(nouvelles.size());
+    return ajoutees;
 }
 
 }
