@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     FichierFiches::Enregistrer(carnet, Carnet(nombre), FichierFiches::ForcerRemplacement);
 
     const TTemps chargement = MeilleurTemps(tours, [&] { (void)FichierFiches::Charger(carnet); });
-    const std::vector<TFiche> fiches = FichierFiches::Charger(carnet).Fiches;
+    const FichierFiches::TFiches fiches = FichierFiches::Charger(carnet).Fiches;
     const TTemps enregistrement = MeilleurTemps(tours, [&] { FichierFiches::Enregistrer(copie, fiches, FichierFiches::ForcerRemplacement); });
     const TTemps exportation = MeilleurTemps(tours, [&] {
         QFile sortie(csv);

@@ -118,7 +118,7 @@ qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
         return 0;
     TCarnetPris carnet(chemin);
     PrendreCarnet(chemin, carnet);
-    std::vector<TFiche> &fiches = carnet.Lu.Fiches;
+    FichierFiches::TFiches &fiches = carnet.Lu.Fiches;
     fiches.reserve(fiches.size() + nouvelles.size());
     fiches.insert(fiches.end(), nouvelles.begin(), nouvelles.end());
     FichierFiches::Enregistrer(chemin, fiches, carnet.Lu.Empreinte);

@@ -122,7 +122,7 @@ void TestCarnetCoeur::exportPuisImportRendChaqueTexte()
     const QString chemin = dossier.filePath("vide/peche.adr");
     QCOMPARE(ImportCarnet::ImporterCsv(chemin, csv), qsizetype(textes.size()));
 
-    const std::vector<TFiche> relues = FichierFiches::Charger(chemin).Fiches;
+    const FichierFiches::TFiches relues = FichierFiches::Charger(chemin).Fiches;
     QCOMPARE(relues.size(), textes.size());
     for (std::size_t i = 0; i < textes.size(); ++i)
         QCOMPARE(Textes(relues[i]), textes[i]);
