@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
     const QString json = dossierTemporaire.filePath(QStringLiteral("carnet.json"));
     const QString copie = dossierTemporaire.filePath(QStringLiteral("copie.adr"));
     FichierFiches::Enregistrer(carnet, Carnet(nombre), FichierFiches::ForcerRemplacement);
-    const std::vector<TFiche> fiches = FichierFiches::Charger(carnet).Fiches;
+    const FichierFiches::TFiches fiches = FichierFiches::Charger(carnet).Fiches;
     const QByteArray octetsCsv = CsvCarnet::Ecrire(fiches, u';');
 
     // One of each per round, in turn: a slow spell of the machine falls on

@@ -20,7 +20,7 @@ bool EstVide(const TFiche &fiche)
 
 }
 
-std::vector<TFiche> ChargerCarnet(const QString &chemin)
+FichierFiches::TFiches ChargerCarnet(const QString &chemin)
 {
     FichierFiches::TCarnetLu lu = FichierFiches::Charger(chemin);
     if (lu.Empreinte.Absent)
@@ -30,7 +30,7 @@ std::vector<TFiche> ChargerCarnet(const QString &chemin)
 
 TBilan Verifier(const QString &chemin)
 {
-    const std::vector<TFiche> fiches = ChargerCarnet(chemin);
+    const FichierFiches::TFiches fiches = ChargerCarnet(chemin);
     TBilan bilan;
     bilan.Fiches = static_cast<qint64>(fiches.size());
     bilan.FichesVides = std::count_if(fiches.begin(), fiches.end(), EstVide);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "TFiche.h"
+#include "FichierFiches.h"
 
 #include <QString>
-
-#include <vector>
 
 namespace BilanCarnet {
 
@@ -16,7 +14,7 @@ struct TBilan {
 
 // The entries of the logbook at chemin. Throws ERefusCarnet when there is
 // no such file, EInOutError when it cannot be read.
-std::vector<TFiche> ChargerCarnet(const QString &chemin);
+FichierFiches::TFiches ChargerCarnet(const QString &chemin);
 
 TBilan Verifier(const QString &chemin);
 

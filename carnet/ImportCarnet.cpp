@@ -101,10 +101,10 @@ void PrendreCarnet(const QString &chemin, TCarnetPris &carnet)
 
 }
 
-std::vector<TFiche> FichesDepuisCsv(const QByteArray &csv)
+FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv)
 {
     const std::vector<CsvCarnet::TLigneCsv> lignes = CsvCarnet::Lire(csv);
-    std::vector<TFiche> fiches;
+    FichierFiches::TFiches fiches;
     fiches.reserve(lignes.size());
     for (const CsvCarnet::TLigneCsv &ligne : lignes)
         fiches.push_back(FicheDepuisLigne(ligne));
@@ -113,13 +113,13 @@ std::vector<TFiche> FichesDepuisCsv(const QByteArray &csv)
 
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
 {
-    std::vector<TFiche> nouvelles = FichesDepuisCsv(csv);
+    FichierFiches::TFiches nouvelles = FichesDepuisCsv(csv);
     if (nouvelles.empty())
         return 0;
     const auto ajoutees = static_cast<qsizetype>(nouvelles.size());
     TCarnetPris carnet(chemin);
     PrendreCarnet(chemin, carnet);
-    std::vector<TFiche> &fiches = carnet.Lu.Fiches;
+    FichierFiches::TFiches &fiches = carnet.Lu.Fiches;
     // Into a new logbook the entries go as they are: filling a second table
     // as large costs more, in fresh memory, than all the rest of the import.
     if (fiches.empty()) {

@@ -88,7 +88,7 @@ int Exporter(const QCommandLineParser &analyseur, const TOptions &options)
     const QString sortie = analyseur.value(options.Sortie);
     if (!sortie.isEmpty() && QFileInfo(sortie) == QFileInfo(carnet))
         Refuser(QStringLiteral("%1 est le carnet lui-même : choisissez un autre fichier de sortie").arg(Chemin(sortie)));
-    const std::vector<TFiche> fiches = BilanCarnet::ChargerCarnet(carnet);
+    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(carnet);
     Sortir(nomFormat == u"json" ? JsonCarnet::Ecrire(fiches) : CsvCarnet::Ecrire(fiches, choixSeparateur[0]), sortie);
     return 0;
 }

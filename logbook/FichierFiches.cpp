@@ -19,9 +19,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 
 namespace FichierFiches {
 
@@ -35,31 +32,11 @@ void Verifier(int numeroErreur)
         throw EInOutError::DepuisErrno(numeroErreur);
 }
 
-// A large table fills far faster in huge pages: one page fault per 2 MB
-// instead of one per 4 KB. Only a hint; a refusal does no harm.
-void PreferGrandesPages([[maybe_unused]] const std::vector<TFiche> &fiches)
+// Room for nombre entries, not yet written: the read fills every byte, and
+// a short read throws, taking the table with it.
+TFiches TableDe(std::size_t nombre)
 {
-#ifdef Q_OS_LINUX
-    constexpr std::size_t Seuil = std::size_t(32) << 20; // below, the block may share the heap
-    constexpr std::uintptr_t GrandePage = std::uintptr_t(2) << 20;
-    const std::size_t octets = fiches.capacity() * sizeof(TFiche);
-    if (octets < Seuil)
-        return;
-    const auto debut = reinterpret_cast<std::uintptr_t>(fiches.data());
-    const std::uintptr_t premiere = (debut + GrandePage - 1) & ~(GrandePage - 1);
-    const std::uintptr_t fin = (debut + octets) & ~(GrandePage - 1);
-    if (fin > premiere)
-        ::madvise(reinterpret_cast<void *>(premiere), fin - premiere, MADV_HUGEPAGE);
-#endif
-}
-
-std::vector<TFiche> TableDe(std::size_t nombre)
-{
-    std::vector<TFiche> fiches;
-    fiches.reserve(nombre);
-    PreferGrandesPages(fiches);
-    fiches.resize(nombre);
-    return fiches;
+    return TFiches(nombre);
 }
 
 TEmpreinte EmpreinteDe(const struct stat &etat)
@@ -197,12 +174,12 @@ TEmpreinte EnregistrerSi(const QString &chemin, std::span<const TFiche> fiches, 
 
 }
 
-std::vector<TFiche> Lire(QIODevice &source)
+TFiches Lire(QIODevice &source)
 {
     const qint64 nombre = source.size() / TailleFiche;
     if (nombre == 0)
         return {};
-    std::vector<TFiche> fiches = TableDe(static_cast<std::size_t>(nombre));
+    TFiches fiches = TableDe(static_cast<std::size_t>(nombre));
     const qint64 attendu = nombre * TailleFiche;
     const qint64 lu = source.read(reinterpret_cast<char *>(fiches.data()), attendu);
     // An in-memory device gives no system error code to report.

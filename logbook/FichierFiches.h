@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AllocateurFiches.h"
 #include "TFiche.h"
 
 #include <QString>
@@ -26,14 +27,18 @@ struct TEmpreinte {
     bool operator==(const TEmpreinte &) const = default;
 };
 
+// A table of entries as the load makes it. Its elements are not zeroed when
+// made: a new entry is added as emplace_back(TFiche{}).
+using TFiches = std::vector<TFiche, TAllocateurFiches<TFiche>>;
+
 struct TCarnetLu {
-    std::vector<TFiche> Fiches;
+    TFiches Fiches;
     TEmpreinte Empreinte;
 };
 
 // Every whole record from the device's start; a partial record at the end
 // is ignored.
-std::vector<TFiche> Lire(QIODevice &source);
+TFiches Lire(QIODevice &source);
 void Ecrire(QIODevice &cible, std::span<const TFiche> fiches);
 
 // Reads the file at chemin: no records and an absent identity when there is

@@ -58,14 +58,14 @@ void TTableFiches::MemoriserFiche()
 
 void TTableFiches::ChargerFiches()
 {
-    std::vector<TFiche> lues;
+    FichierFiches::TFiches lues;
     FichierFiches::TEmpreinte empreinte;
     try {
         FichierFiches::TCarnetLu fichier = FichierFiches::Charger(Chemin_);
         lues = std::move(fichier.Fiches);
         empreinte = fichier.Empreinte;
         if (lues.empty())
-            lues.emplace_back();
+            lues.emplace_back(TFiche{});
     } catch (...) {
         // Nothing of the old logbook stays on screen, and nothing can be
         // typed that could never be saved.
@@ -145,7 +145,7 @@ void TTableFiches::SuivantClick()
         Fiches_.reserve(Fiches_.size() + Fiches_.size() / 2 + 1);
     MemoriserFiche();
     Montrer(TFiche{});
-    Fiches_.emplace_back();
+    Fiches_.emplace_back(TFiche{});
     ++Courant_;
     Modifie_ = true;
 }

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 // The logbook in memory: every entry, the one shown and how many there are.
 // Entries are numbered from 1; the table grows with the file and with ">".
@@ -57,7 +56,7 @@ private:
 
     VueFiche Vue_;
     QString Chemin_;
-    std::vector<TFiche> Fiches_;
+    FichierFiches::TFiches Fiches_;
     std::int32_t Courant_ = 0;
     // Each field's text as its control gave it back right after it was
     // shown: a control may change a text it shows (the memo writes each

@@ -122,7 +122,7 @@ void TestCarnetCoeur::exportPuisImportRendChaqueTexte()
     const QString chemin = dossier.filePath("vide/peche.adr");
     QCOMPARE(ImportCarnet::ImporterCsv(chemin, csv), qsizetype(textes.size()));
 
-    const std::vector<TFiche> relues = FichierFiches::Charger(chemin).Fiches;
+    const FichierFiches::TFiches relues = FichierFiches::Charger(chemin).Fiches;
     QCOMPARE(relues.size(), textes.size());
     for (std::size_t i = 0; i < textes.size(); ++i)
         QCOMPARE(Textes(relues[i]), textes[i]);
@@ -192,7 +192,7 @@ void TestCarnetCoeur::importeCommeLaFenetreStocke()
     QFETCH(QByteArray, ligne);
     QFETCH(QByteArray, lieu);
     QFETCH(QByteArray, resultats);
-    const std::vector<TFiche> fiches = ImportCarnet::FichesDepuisCsv(EnTete + ligne);
+    const FichierFiches::TFiches fiches = ImportCarnet::FichesDepuisCsv(EnTete + ligne);
     QCOMPARE(fiches.size(), std::size_t(1));
     QCOMPARE(Texte(fiches[0].Telephone), lieu);
     QCOMPARE(Texte(fiches[0].Adresse), resultats);

@@ -238,7 +238,7 @@ void TestTableFiches::etatCoherentApresChargement()
 }
 
 // A slot that held an entry of an earlier, longer logbook must not lend its
-// text to an entry started with ">".
+// text to an entry started with ">": the new entry is zeros, every byte.
 void TestTableFiches::nouvelleFicheVideMemeSiLeSlotAServi()
 {
     EcrireOctets(Chemin(), CarnetNumerote(4));
@@ -254,8 +254,7 @@ void TestTableFiches::nouvelleFicheVideMemeSiLeSlotAServi()
 
     const QByteArray ecrit = LireOctets(Chemin());
     QCOMPARE(ecrit.size(), 4 * TailleFiche);
-    for (int champ = 0; champ < 5; ++champ)
-        QCOMPARE(ecrit.at(3 * TailleFiche + champ * 256), '\0');
+    QCOMPARE(ecrit.sliced(3 * TailleFiche), QByteArray(TailleFiche, '\0'));
 }
 
 void TestTableFiches::blanchimentEnregistre_data()

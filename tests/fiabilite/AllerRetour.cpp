@@ -12,7 +12,7 @@
 
 namespace {
 
-QString Lire(QByteArray octets, std::vector<TFiche> &fiches)
+QString Lire(QByteArray octets, FichierFiches::TFiches &fiches)
 {
     QBuffer tampon(&octets);
     if (!tampon.open(QIODevice::ReadOnly))
@@ -29,7 +29,7 @@ QString Lire(QByteArray octets, std::vector<TFiche> &fiches)
 
 QString VerifierAllerRetour(QByteArrayView octets)
 {
-    std::vector<TFiche> fiches;
+    FichierFiches::TFiches fiches;
     if (QString erreur = Lire(octets.toByteArray(), fiches); !erreur.isEmpty())
         return erreur;
     const qsizetype entieres = octets.size() / TailleFiche;
@@ -71,7 +71,7 @@ QString VerifierAllerRetour(QByteArrayView octets)
     if (QByteArrayView(ecrits) != octets.first(entieres * TailleFiche))
         return QStringLiteral("the %1 bytes written differ from the whole records read").arg(ecrits.size());
 
-    std::vector<TFiche> relues;
+    FichierFiches::TFiches relues;
     if (QString erreur = Lire(ecrits, relues); !erreur.isEmpty())
         return erreur;
     if (relues.size() != fiches.size()
