@@ -178,12 +178,10 @@ void TestApparence::menusContextuelsEnFrancais()
 void TestApparence::memoSansBarresRevientALaLigne()
 {
     Form2->Adresse->Remplacer(QString(200, QLatin1Char('m')) + QStringLiteral("\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15"));
-    QTest::qWait(50);
+    // The long first line wraps at the memo's width, once laid out.
+    QTRY_VERIFY(Form2->Adresse->document()->firstBlock().layout()->lineCount() > 1);
     QVERIFY(!Form2->Adresse->verticalScrollBar()->isVisible());
     QVERIFY(!Form2->Adresse->horizontalScrollBar()->isVisible());
-    // The long first line wraps at the memo's width.
-    const QTextLayout *premiere = Form2->Adresse->document()->firstBlock().layout();
-    QVERIFY(premiere->lineCount() > 1);
 }
 
 GRAVOLIN_TESTS_FENETRES(TestApparence)
