@@ -8,6 +8,7 @@
 #include "ERefusCarnet.h"
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
+#include "TexteAnsi.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -196,6 +197,13 @@ int main(int argc, char *argv[])
     QTranslator traducteur;
     if (traducteur.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&traducteur);
+
+    // Without the codec every text would be read and written as nothing.
+    if (!TexteAnsi::CodageDisponible()) {
+        Afficher(stderr, QStringLiteral("gravolin-carnet : le codage windows-1252 du carnet manque à cette "
+                                         "installation de Qt (construite sans ICU). Rien n'a été lu ni écrit."));
+        return 1;
+    }
 
     try {
         return Executer(application);
