@@ -14,15 +14,12 @@ namespace {
 
 // The text as the window would store it: the memo writes each line break
 // as CR LF, a single-line edit has none and takes a space instead.
-QString TexteAStocker(QString texte, bool plusieursLignes)
+QString TexteAStocker(const QString &texte, bool plusieursLignes)
 {
-    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (QChar &c : texte)
-        if (c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u'\n';
-    if (plusieursLignes)
-        return texte.replace(u'\n', QStringLiteral("\r\n"));
-    return texte.replace(u'\n', u' ');
+    QString stocke = ChampFiche::AvecSautsCRLF(texte);
+    if (!plusieursLignes)
+        stocke.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return stocke;
 }
 
 QString PremierCaractereAbsent(const QString &texte)

@@ -29,6 +29,28 @@ QByteArray Couper(QByteArray octets)
     return octets;
 }
 
+bool EstSautDeLigne(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator
+        || c == QChar::LineSeparator;
+}
+
+QString AvecSautsCRLF(QStringView texte)
+{
+    QString resultat;
+    resultat.reserve(texte.size());
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (!EstSautDeLigne(texte[i])) {
+            resultat += texte[i];
+            continue;
+        }
+        if (texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n'))
+            ++i;
+        resultat += QLatin1String("\r\n");
+    }
+    return resultat;
+}
+
 bool Tient(QStringView texte)
 {
     return TexteAnsi::Representable(texte) && TexteAnsi::VersOctets(texte).size() <= LongueurMaxTexte;

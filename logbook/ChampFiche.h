@@ -19,6 +19,14 @@ void Ecrire(TChaine255 &champ, const QString &texte);
 // CR LF: a line break is kept whole or not at all.
 QByteArray Couper(QByteArray octets);
 
+// True for a character that ends a line: CR, LF, and Qt's line and
+// paragraph separators.
+bool EstSautDeLigne(QChar c);
+
+// texte with each of its line breaks (CR LF, or one character above alone)
+// written CR LF: what the multi-line field stores.
+QString AvecSautsCRLF(QStringView texte);
+
 // True when texte is stored exactly: Windows-1252 has every one of its
 // characters and it takes at most 255 bytes.
 bool Tient(QStringView texte);

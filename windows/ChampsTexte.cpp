@@ -1,19 +1,11 @@
 #include "ChampsTexte.h"
 
+#include "ChampFiche.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
-
-namespace {
-
-bool EstSautDeLigne(QChar c)
-{
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator
-        || c == QChar::LineSeparator;
-}
-
-}
 
 TChampVerifie::TEtat TEdit::Lire() const
 {
@@ -39,7 +31,7 @@ QString TEdit::Corriger(const QString &contenu) const
     // One space for each line break character, as the edit draws them.
     QString corrige = contenu;
     for (QChar &c : corrige) {
-        if (EstSautDeLigne(c))
+        if (ChampFiche::EstSautDeLigne(c))
             c = QLatin1Char(' ');
     }
     return corrige;
@@ -79,18 +71,7 @@ QString TMemo::Stocke(const QString &contenu) const
 {
     // Blocks, lone CR or LF and Qt's line separators: each is one line
     // break, written CR LF.
-    QString texte;
-    texte.reserve(contenu.size());
-    for (qsizetype i = 0; i < contenu.size(); ++i) {
-        if (!EstSautDeLigne(contenu[i])) {
-            texte += contenu[i];
-            continue;
-        }
-        if (contenu[i] == QLatin1Char('\r') && i + 1 < contenu.size() && contenu[i + 1] == QLatin1Char('\n'))
-            ++i;
-        texte += QLatin1String("\r\n");
-    }
-    return texte;
+    return ChampFiche::AvecSautsCRLF(contenu);
 }
 
 void TMemo::keyPressEvent(QKeyEvent *evenement)
