@@ -1,10 +1,9 @@
 #include "FinSansUtilisateur.h"
 
-#include "EInOutError.h"
+#include "Garde.h"
 #include "TTableFiches.h"
 
 #include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -22,12 +21,8 @@ bool EnregistrerSansUtilisateur(TTableFiches &fiches)
     try {
         fiches.EnregistrerFiches();
         return true;
-    } catch (const EInOutError &e) {
-        erreur = e.Message();
-    } catch (const std::exception &e) {
-        erreur = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        erreur = QStringLiteral("erreur inattendue");
+        erreur = MessageErreurEnCours();
     }
     // Also when another program changed the logbook: with nobody to ask,
     // its version is never replaced.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -8,3 +10,6 @@ class QWidget;
 // error box, over fenetre, and goes no further: Qt's event loop must never
 // see an exception. Returns true when the handler ran to its end.
 bool Garder(QWidget *fenetre, const std::function<void()> &gestionnaire);
+
+// What the user reads for the error being handled; only inside a catch.
+QString MessageErreurEnCours();
