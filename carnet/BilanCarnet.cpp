@@ -14,8 +14,8 @@ namespace {
 
 bool EstVide(const TFiche &fiche)
 {
-    return fiche.Nom.Octets[0] == 0 && fiche.Prenom.Octets[0] == 0 && fiche.Adresse.Octets[0] == 0
-        && fiche.Telephone.Octets[0] == 0 && fiche.EMail.Octets[0] == 0;
+    return std::all_of(ChampsFiche.begin(), ChampsFiche.end(),
+                       [&fiche](TChaine255 TFiche::*champ) { return (fiche.*champ).Octets[0] == 0; });
 }
 
 }

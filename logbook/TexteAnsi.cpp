@@ -87,10 +87,6 @@ bool Representable(QStringView texte)
     });
 }
 
-}
-
-namespace TexteAnsi {
-
 bool CodageDisponible()
 {
     return CodageDisponible(Codage) && Tables().Completes;

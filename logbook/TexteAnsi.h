@@ -14,10 +14,6 @@ QString VersTexte(QByteArrayView octets);
 // True when every character of texte has a Windows-1252 byte.
 bool Representable(QStringView texte);
 
-}
-
-namespace TexteAnsi {
-
 // True when this Qt can convert the logbook's text (Windows-1252). A Qt
 // built without ICU has no such codec and would turn every text into
 // nothing.
