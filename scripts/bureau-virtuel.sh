@@ -1,5 +1,6 @@
 # Sourced by the scripts that drive the real program on a virtual X screen.
-# Needs xdotool and openbox. It sets $id and $wm for the scripts that source it.
+# Needs Xvfb, xdotool and openbox. It sets $id, $xvfb and $wm for the scripts
+# that source it.
 # shellcheck disable=SC2034
 
 # attendre SECONDS COMMAND...: polls COMMAND every tenth of a second until
@@ -25,6 +26,16 @@ cachee() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # Only a running EWMH window manager answers this.
 gestionnaire_pret() { xdotool get_num_desktops >/dev/null 2>&1; }
+
+# demarrer_xvfb DOSSIER: starts a virtual screen on a free display (its pid
+# in $xvfb, its log and display number in DOSSIER) and exports DISPLAY.
+demarrer_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/ecran" >"$1/xvfb.log" 2>&1 &
+    xvfb=$!
+    attendre 20 test -s "$1/ecran" || return 1
+    DISPLAY=":$(cat "$1/ecran")"
+    export DISPLAY
+}
 
 # demarrer_openbox LOG: starts openbox (its pid in $wm) and waits until it
 # manages the screen: a window mapped before then may never be shown.

@@ -86,11 +86,7 @@ if [ "$cas" = lecture-seule ]; then
     fi
 fi
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$temp/ecran" >"$temp/xvfb.log" 2>&1 &
-xvfb=$!
-attendre 20 test -s "$temp/ecran" || echec "Xvfb n'a pas démarré"
-DISPLAY=":$(cat "$temp/ecran")"
-export DISPLAY
+demarrer_xvfb "$temp" || echec "Xvfb n'a pas démarré"
 demarrer_openbox "$temp/openbox.log" || echec "openbox n'a pas démarré"
 
 "$remplacements" "$dossier" >"$temp/remplacements" 2>"$temp/remplacements.log" &
