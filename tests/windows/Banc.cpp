@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 
@@ -123,6 +125,38 @@ void Touche(Qt::Key touche, const QString &texte, Qt::KeyboardModifiers modifica
 void Cliquer(QWidget *controle)
 {
     QTest::mouseClick(controle, Qt::LeftButton);
+}
+
+void AllerAuBout(QWidget *champ)
+{
+    champ->setFocus();
+    if (auto *memo = qobject_cast<TMemo *>(champ))
+        memo->moveCursor(QTextCursor::End);
+    else
+        qobject_cast<QLineEdit *>(champ)->end(false);
+}
+
+void Deposer(QWidget *champ, const QMimeData &donnees)
+{
+    QWidget *cible = champ;
+    if (auto *memo = qobject_cast<TMemo *>(champ))
+        cible = memo->viewport();
+    const QPoint point(cible->width() - 4, cible->height() - 4);
+    QDragEnterEvent entree(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &entree);
+    QDragMoveEvent mouvement(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &mouvement);
+    QDropEvent depot(QPointF(point), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &depot);
+}
+
+void SaisirParMethode(QWidget *champ, const QString &texte)
+{
+    QInputMethodEvent composition(texte, {});
+    QApplication::sendEvent(champ, &composition);
+    QInputMethodEvent validation;
+    validation.setCommitString(texte);
+    QApplication::sendEvent(champ, &validation);
 }
 
 int BoucleJusquaFin(const std::function<void()> &action)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class QWidget;
 class TFenetre;
 
@@ -104,6 +105,15 @@ void Touche(Qt::Key touche, const QString &texte = {}, Qt::KeyboardModifiers mod
 
 // Clicks controle with the mouse.
 void Cliquer(QWidget *controle);
+
+// Gives champ (an edit or the memo) the focus, its cursor after its text.
+void AllerAuBout(QWidget *champ);
+
+// Drags donnees from elsewhere and drops them at the end of champ.
+void Deposer(QWidget *champ, const QMimeData &donnees);
+
+// An input method's text into champ: composed first, then committed.
+void SaisirParMethode(QWidget *champ, const QString &texte);
 
 // Runs the event loop as the program does, does action once it runs, and
 // returns the loop's exit code once something ends it; -1 when nothing has

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -45,15 +44,6 @@ void OuvrirCarnet()
     QVERIFY(QTest::qWaitForWindowActive(Form2));
 }
 
-void AllerAuBout(QWidget *champ)
-{
-    champ->setFocus();
-    if (auto *memo = qobject_cast<TMemo *>(champ))
-        memo->moveCursor(QTextCursor::End);
-    else
-        qobject_cast<QLineEdit *>(champ)->end(false);
-}
-
 // Types texte; "\n" is the Enter key.
 void TaperLignes(QWidget *champ, const QString &texte)
 {
@@ -63,32 +53,6 @@ void TaperLignes(QWidget *champ, const QString &texte)
             Touche(Qt::Key_Return, QStringLiteral("\r"));
         Taper(champ, lignes[i]);
     }
-}
-
-void Deposer(QWidget *champ, const QString &texte)
-{
-    QWidget *cible = champ;
-    if (auto *memo = qobject_cast<TMemo *>(champ))
-        cible = memo->viewport();
-    const QPoint point(cible->width() - 4, cible->height() - 4);
-    QMimeData donnees;
-    donnees.setText(texte);
-    QDragEnterEvent entree(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(cible, &entree);
-    QDragMoveEvent mouvement(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(cible, &mouvement);
-    QDropEvent depot(QPointF(point), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(cible, &depot);
-}
-
-void SaisirParMethode(QWidget *champ, const QString &texte)
-{
-    // An input method first composes, then commits.
-    QInputMethodEvent composition(texte, {});
-    QApplication::sendEvent(champ, &composition);
-    QInputMethodEvent validation;
-    validation.setCommitString(texte);
-    QApplication::sendEvent(champ, &validation);
 }
 
 }
@@ -347,7 +311,9 @@ void TestCorrections::saisieRefuseeOuAcceptee()
         QGuiApplication::clipboard()->setText(ajout);
         Touche(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
     } else if (maniere == QLatin1String("depot")) {
-        Deposer(controle, ajout);
+        QMimeData donnees;
+        donnees.setText(ajout);
+        Deposer(controle, donnees);
     } else {
         SaisirParMethode(controle, ajout);
     }

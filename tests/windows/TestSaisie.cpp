@@ -11,10 +11,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -35,30 +36,6 @@ QMimeData *Donnees(const QString &format, const QString &texte)
     if (format == QLatin1String("texte") || format == QLatin1String("markdown+texte"))
         donnees->setText(texte);
     return donnees;
-}
-
-void Deposer(QWidget *champ, QMimeData *donnees)
-{
-    QWidget *cible = champ;
-    if (auto *memo = qobject_cast<TMemo *>(champ))
-        cible = memo->viewport();
-    const QPoint point(cible->width() - 4, cible->height() - 4);
-    QDragEnterEvent entree(point, Qt::CopyAction, donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(cible, &entree);
-    QDragMoveEvent mouvement(point, Qt::CopyAction, donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(cible, &mouvement);
-    QDropEvent depot(QPointF(point), Qt::CopyAction, donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(cible, &depot);
-    delete donnees;
-}
-
-void AllerAuBout(QWidget *champ)
-{
-    champ->setFocus();
-    if (auto *memo = qobject_cast<TMemo *>(champ))
-        memo->moveCursor(QTextCursor::End);
-    else
-        qobject_cast<QLineEdit *>(champ)->end(false);
 }
 
 QAccessibleInterface *Accessible(QWidget *champ)
@@ -94,13 +71,10 @@ void Entrer(QWidget *champ, const QString &maniere, const QString &format, const
             Touche(Qt::Key_Y, QStringLiteral("\x19"), Qt::ControlModifier);
         }
     } else if (maniere == QLatin1String("depot")) {
-        Deposer(champ, Donnees(format, ajout));
+        const std::unique_ptr<QMimeData> donnees(Donnees(format, ajout));
+        Deposer(champ, *donnees);
     } else if (maniere == QLatin1String("methode")) {
-        QInputMethodEvent composition(ajout, {});
-        QApplication::sendEvent(champ, &composition);
-        QInputMethodEvent validation;
-        validation.setCommitString(ajout);
-        QApplication::sendEvent(champ, &validation);
+        SaisirParMethode(champ, ajout);
     } else if (maniere == QLatin1String("acces-texte")) {
         Accessible(champ)->setText(QAccessible::Value, dynamic_cast<TChampTexte *>(champ)->Texte() + ajout);
     } else if (maniere == QLatin1String("acces-insertion")) {
