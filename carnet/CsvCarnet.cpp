@@ -1,7 +1,7 @@
 #include "CsvCarnet.h"
 
 #include "ChampFiche.h"
-#include "Colonnes.h"
+#include "LibellesChamps.h"
 #include "ERefusCarnet.h"
 
 #include <QStringDecoder>
@@ -30,8 +30,8 @@ QString Proteger(const QString &champ, QChar separateur)
 
 QString NomColonne(qsizetype indice)
 {
-    if (indice < static_cast<qsizetype>(Colonnes.size()))
-        return Colonnes[static_cast<std::size_t>(indice)].Nom.toString();
+    if (indice < static_cast<qsizetype>(LibellesChamps.size()))
+        return LibellesChamps[static_cast<std::size_t>(indice)].Nom.toString();
     return QStringLiteral("colonne %1").arg(indice + 1);
 }
 
@@ -132,17 +132,17 @@ QString Decoder(const QByteArray &octets)
 QString EnTete(QChar separateur)
 {
     QStringList noms;
-    for (const TColonne &colonne : Colonnes)
+    for (const TLibelleChamp &colonne : LibellesChamps)
         noms << colonne.Nom.toString();
     return noms.join(separateur);
 }
 
 bool EstEnTete(const QStringList &champs)
 {
-    if (champs.size() != static_cast<qsizetype>(Colonnes.size()))
+    if (champs.size() != static_cast<qsizetype>(LibellesChamps.size()))
         return false;
-    for (std::size_t i = 0; i < Colonnes.size(); ++i)
-        if (champs[static_cast<qsizetype>(i)].trimmed().compare(Colonnes[i].Nom, Qt::CaseInsensitive) != 0)
+    for (std::size_t i = 0; i < LibellesChamps.size(); ++i)
+        if (champs[static_cast<qsizetype>(i)].trimmed().compare(LibellesChamps[i].Nom, Qt::CaseInsensitive) != 0)
             return false;
     return true;
 }
@@ -153,10 +153,10 @@ QByteArray Ecrire(std::span<const TFiche> fiches, QChar separateur)
 {
     QString texte = QChar(QChar::ByteOrderMark) + EnTete(separateur) + QStringLiteral("\r\n");
     for (const TFiche &fiche : fiches) {
-        for (std::size_t i = 0; i < Colonnes.size(); ++i) {
+        for (std::size_t i = 0; i < LibellesChamps.size(); ++i) {
             if (i > 0)
                 texte += separateur;
-            texte += Proteger(ChampFiche::Lire(fiche.*Colonnes[i].Champ), separateur);
+            texte += Proteger(ChampFiche::Lire(fiche.*LibellesChamps[i].Champ), separateur);
         }
         texte += QStringLiteral("\r\n");
     }

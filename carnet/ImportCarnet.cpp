@@ -1,7 +1,7 @@
 #include "ImportCarnet.h"
 
 #include "ChampFiche.h"
-#include "Colonnes.h"
+#include "LibellesChamps.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "FichierFiches.h"
@@ -34,7 +34,7 @@ QString PremierCaractereAbsent(const QString &texte)
     return {};
 }
 
-void VerifierChamp(const QString &texte, int ligne, const TColonne &colonne)
+void VerifierChamp(const QString &texte, int ligne, const TLibelleChamp &colonne)
 {
     const auto refuser = [&](const QString &raison) {
         throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : %3").arg(ligne).arg(colonne.Nom).arg(raison));
@@ -52,22 +52,22 @@ void VerifierChamp(const QString &texte, int ligne, const TColonne &colonne)
 
 TFiche FicheDepuisLigne(const CsvCarnet::TLigneCsv &ligne)
 {
-    const qsizetype attendues = static_cast<qsizetype>(Colonnes.size());
+    const qsizetype attendues = static_cast<qsizetype>(LibellesChamps.size());
     if (ligne.Champs.size() < attendues)
         throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : absent (%3 colonnes au lieu de %4)")
                                .arg(ligne.Ligne)
-                               .arg(Colonnes[static_cast<std::size_t>(ligne.Champs.size())].Nom)
+                               .arg(LibellesChamps[static_cast<std::size_t>(ligne.Champs.size())].Nom)
                                .arg(ligne.Champs.size())
                                .arg(attendues));
     if (ligne.Champs.size() > attendues)
         throw ERefusCarnet(QStringLiteral("ligne %1 : colonne en trop après le champ « %2 » (%3 colonnes au lieu de %4)")
                                .arg(ligne.Ligne)
-                               .arg(Colonnes.back().Nom)
+                               .arg(LibellesChamps.back().Nom)
                                .arg(ligne.Champs.size())
                                .arg(attendues));
     TFiche fiche{};
-    for (std::size_t i = 0; i < Colonnes.size(); ++i) {
-        const TColonne &colonne = Colonnes[i];
+    for (std::size_t i = 0; i < LibellesChamps.size(); ++i) {
+        const TLibelleChamp &colonne = LibellesChamps[i];
         const QString texte = TexteAStocker(ligne.Champs[static_cast<qsizetype>(i)], colonne.PlusieursLignes);
         VerifierChamp(texte, ligne.Ligne, colonne);
         ChampFiche::Ecrire(fiche.*colonne.Champ, texte);

@@ -5,6 +5,7 @@
 #include "CheminFichier.h"
 #include "ECarnetModifie.h"
 #include "Garde.h"
+#include "LibellesChamps.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -31,11 +32,13 @@ TForm2::TForm2()
     EMail = champ(new TEdit(this), "EMail", QRect(104, 304, 353, 21));
     Adresse->setPlainText(QStringLiteral("Adresse"));
 
-    Label1 = Etiquette("Label1", QStringLiteral("Date"), QRect(64, 16, 23, 13));
-    Label2 = Etiquette("Label2", QStringLiteral("Taux d'alcool "), QRect(24, 48, 66, 13));
-    Label3 = Etiquette("Label3", QStringLiteral("Résultats"), QRect(32, 80, 44, 13));
-    Label4 = Etiquette("Label4", QStringLiteral("Lieu"), QRect(64, 280, 20, 13));
-    Label5 = Etiquette("Label5", QStringLiteral("Météo"), QRect(56, 312, 30, 13));
+    const auto libelle = [](std::size_t k) { return LibellesChamps[k].Nom.toString(); };
+    Label1 = Etiquette("Label1", libelle(0), QRect(64, 16, 23, 13));
+    // The designed label carries a trailing space; the field's name does not.
+    Label2 = Etiquette("Label2", libelle(1) + u' ', QRect(24, 48, 66, 13));
+    Label3 = Etiquette("Label3", libelle(2), QRect(32, 80, 44, 13));
+    Label4 = Etiquette("Label4", libelle(3), QRect(64, 280, 20, 13));
+    Label5 = Etiquette("Label5", libelle(4), QRect(56, 312, 30, 13));
     // Screen readers name each field after the label beside it.
     Label1->setBuddy(Nom);
     Label2->setBuddy(Prenom);
