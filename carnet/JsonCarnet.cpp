@@ -1,7 +1,7 @@
 #include "JsonCarnet.h"
 
 #include "ChampFiche.h"
-#include "Colonnes.h"
+#include "LibellesChamps.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +14,7 @@ QByteArray Ecrire(std::span<const TFiche> fiches)
     QJsonArray tableau;
     for (const TFiche &fiche : fiches) {
         QJsonObject objet;
-        for (const TColonne &colonne : Colonnes)
+        for (const TLibelleChamp &colonne : LibellesChamps)
             objet.insert(colonne.Nom, ChampFiche::Lire(fiche.*colonne.Champ));
         tableau.append(objet);
     }

@@ -1,7 +1,7 @@
 // Export, import and check of the logbook, without the command around them.
 
 #include "ChampFiche.h"
-#include "Colonnes.h"
+#include "LibellesChamps.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "FichierFiches.h"
@@ -41,8 +41,8 @@ QByteArray Texte(const TChaine255 &champ)
 std::array<QByteArray, 5> Textes(const TFiche &fiche)
 {
     std::array<QByteArray, 5> textes;
-    for (std::size_t i = 0; i < Colonnes.size(); ++i)
-        textes[i] = Texte(fiche.*Colonnes[i].Champ);
+    for (std::size_t i = 0; i < LibellesChamps.size(); ++i)
+        textes[i] = Texte(fiche.*LibellesChamps[i].Champ);
     return textes;
 }
 
@@ -145,9 +145,9 @@ void TestCarnetCoeur::exportJsonAvecLesCinqCles()
     QCOMPARE(document.array().size(), qsizetype(textes.size()));
     for (qsizetype i = 0; i < document.array().size(); ++i) {
         const QJsonObject objet = document.array()[i].toObject();
-        QCOMPARE(objet.size(), qsizetype(Colonnes.size()));
-        for (std::size_t j = 0; j < Colonnes.size(); ++j)
-            QCOMPARE(objet.value(Colonnes[j].Nom).toString(),
+        QCOMPARE(objet.size(), qsizetype(LibellesChamps.size()));
+        for (std::size_t j = 0; j < LibellesChamps.size(); ++j)
+            QCOMPARE(objet.value(LibellesChamps[j].Nom).toString(),
                      TexteAnsi::VersTexte(textes[static_cast<std::size_t>(i)][j]));
     }
 }
