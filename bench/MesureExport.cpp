@@ -3,7 +3,7 @@
 // Usage: gravolin_bench_carnet [entries] [rounds] [folder]
 
 #include "BilanCarnet.h"
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "CsvCarnet.h"
 #include "FichierFiches.h"
 #include "ImportCarnet.h"
@@ -78,11 +78,11 @@ std::vector<TFiche> Carnet(int nombre)
     std::vector<TFiche> fiches(static_cast<std::size_t>(nombre));
     for (int i = 0; i < nombre; ++i) {
         TFiche &fiche = fiches[static_cast<std::size_t>(i)];
-        ChampFiche::Ecrire(fiche.Nom, QStringLiteral("%1/06/2026").arg(i % 28 + 1));
-        ChampFiche::Ecrire(fiche.Prenom, QStringLiteral("0,%1 g/l").arg(i % 10));
-        ChampFiche::Ecrire(fiche.Adresse, QStringLiteral("%1 truites\r\nune brème, « belle »\r\nrelâchées").arg(i % 7));
-        ChampFiche::Ecrire(fiche.Telephone, QStringLiteral("Étang n° %1").arg(i));
-        ChampFiche::Ecrire(fiche.EMail, QStringLiteral("Ensoleillé ; vent d'ouest"));
+        TexteChamp::Ecrire(fiche.Nom, QStringLiteral("%1/06/2026").arg(i % 28 + 1));
+        TexteChamp::Ecrire(fiche.Prenom, QStringLiteral("0,%1 g/l").arg(i % 10));
+        TexteChamp::Ecrire(fiche.Adresse, QStringLiteral("%1 truites\r\nune brème, « belle »\r\nrelâchées").arg(i % 7));
+        TexteChamp::Ecrire(fiche.Telephone, QStringLiteral("Étang n° %1").arg(i));
+        TexteChamp::Ecrire(fiche.EMail, QStringLiteral("Ensoleillé ; vent d'ouest"));
     }
     return fiches;
 }

@@ -14,7 +14,7 @@ namespace {
 
 bool EstVide(const TFiche &fiche)
 {
-    return std::all_of(ChampsFiche.begin(), ChampsFiche.end(),
+    return std::all_of(ChampsEnOrdre.begin(), ChampsEnOrdre.end(),
                        [&fiche](TChaine255 TFiche::*champ) { return (fiche.*champ).Octets[0] == 0; });
 }
 

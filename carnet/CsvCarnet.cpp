@@ -1,6 +1,6 @@
 #include "CsvCarnet.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "LibellesChamps.h"
 #include "ERefusCarnet.h"
 
@@ -156,7 +156,7 @@ QByteArray Ecrire(std::span<const TFiche> fiches, QChar separateur)
         for (std::size_t i = 0; i < LibellesChamps.size(); ++i) {
             if (i > 0)
                 texte += separateur;
-            texte += Proteger(ChampFiche::Lire(fiche.*LibellesChamps[i].Champ), separateur);
+            texte += Proteger(TexteChamp::Lire(fiche.*LibellesChamps[i].Champ), separateur);
         }
         texte += QStringLiteral("\r\n");
     }

@@ -1,6 +1,6 @@
 #include "ImportCarnet.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "LibellesChamps.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
@@ -16,7 +16,7 @@ namespace {
 // as CR LF, a single-line edit has none and takes a space instead.
 QString TexteAStocker(const QString &texte, bool plusieursLignes)
 {
-    QString stocke = ChampFiche::AvecSautsCRLF(texte);
+    QString stocke = TexteChamp::AvecSautsCRLF(texte);
     if (!plusieursLignes)
         stocke.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return stocke;
@@ -70,7 +70,7 @@ TFiche FicheDepuisLigne(const CsvCarnet::TLigneCsv &ligne)
         const TLibelleChamp &colonne = LibellesChamps[i];
         const QString texte = TexteAStocker(ligne.Champs[static_cast<qsizetype>(i)], colonne.PlusieursLignes);
         VerifierChamp(texte, ligne.Ligne, colonne);
-        ChampFiche::Ecrire(fiche.*colonne.Champ, texte);
+        TexteChamp::Ecrire(fiche.*colonne.Champ, texte);
     }
     return fiche;
 }

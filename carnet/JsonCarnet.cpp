@@ -1,6 +1,6 @@
 #include "JsonCarnet.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "LibellesChamps.h"
 
 #include <QJsonArray>
@@ -15,7 +15,7 @@ QByteArray Ecrire(std::span<const TFiche> fiches)
     for (const TFiche &fiche : fiches) {
         QJsonObject objet;
         for (const TLibelleChamp &colonne : LibellesChamps)
-            objet.insert(colonne.Nom, ChampFiche::Lire(fiche.*colonne.Champ));
+            objet.insert(colonne.Nom, TexteChamp::Lire(fiche.*colonne.Champ));
         tableau.append(objet);
     }
     return QJsonDocument(tableau).toJson(QJsonDocument::Indented);

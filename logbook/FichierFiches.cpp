@@ -164,7 +164,7 @@ TEmpreinte EnregistrerSi(const QString &chemin, std::span<const TFiche> fiches, 
     // Checked again at the last moment: the write may have taken a while.
     VerifierEmpreinte(nomChemin, attendue);
     if (remplace)
-        SauvegardesCarnet::Garder(reel, QDateTime::currentDateTime());
+        SauvegardesCarnet::Ajouter(reel, QDateTime::currentDateTime());
     Verifier(::rename(temporaire.Chemin.constData(), nomReel.constData()) == 0 ? 0 : errno);
     temporaire.Chemin.clear();
     Verifier(AppelsSysteme::SynchroniserDossier(dossier));

@@ -95,7 +95,7 @@ QString Dossier(const QString &carnet)
     return QFileInfo(carnet).absolutePath() + QStringLiteral("/sauvegardes");
 }
 
-QString Garder(const QString &carnet, const QDateTime &quand) noexcept
+QString Ajouter(const QString &carnet, const QDateTime &quand) noexcept
 {
     try {
         const QString dossier = Dossier(carnet);
@@ -120,10 +120,10 @@ void Elaguer(const QString &carnet) noexcept
 {
     try {
         const auto sauvegardes = Lister(carnet);
-        if (sauvegardes.size() <= std::size_t(NombreGarde))
+        if (sauvegardes.size() <= std::size_t(NombreGardees))
             return;
         const QDir dossier(Dossier(carnet));
-        const auto anciennes = sauvegardes.size() - std::size_t(NombreGarde);
+        const auto anciennes = sauvegardes.size() - std::size_t(NombreGardees);
         for (std::size_t i = 0; i < anciennes; ++i)
             ::unlink(QFile::encodeName(dossier.filePath(sauvegardes[i].second)).constData());
     } catch (...) {

@@ -10,16 +10,16 @@
 // or delays a save.
 namespace SauvegardesCarnet {
 
-inline constexpr int NombreGarde = 10;
+inline constexpr int NombreGardees = 10;
 
 QString Dossier(const QString &carnet);
 
 // Keeps the logbook at carnet, about to be replaced: a hard link where the
 // file system allows it (no copy, no time), else a copy. Returns the
 // backup's path, or "" when none could be made.
-QString Garder(const QString &carnet, const QDateTime &quand) noexcept;
+QString Ajouter(const QString &carnet, const QDateTime &quand) noexcept;
 
-// Removes all but the NombreGarde newest backups of that logbook; files of
+// Removes all but the NombreGardees newest backups of that logbook; files of
 // other names in the folder are left alone.
 void Elaguer(const QString &carnet) noexcept;
 

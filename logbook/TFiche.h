@@ -26,7 +26,7 @@ struct TFiche {
 };
 
 // The five fields in file order.
-inline constexpr std::array<TChaine255 TFiche::*, 5> ChampsFiche{&TFiche::Nom, &TFiche::Prenom, &TFiche::Adresse,
+inline constexpr std::array<TChaine255 TFiche::*, 5> ChampsEnOrdre{&TFiche::Nom, &TFiche::Prenom, &TFiche::Adresse,
                                                                   &TFiche::Telephone, &TFiche::EMail};
 
 inline constexpr int TailleFiche = 1280;

@@ -1,6 +1,6 @@
 #include "TTableFiches.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "FichierFiches.h"
 
 #include <utility>
@@ -29,7 +29,7 @@ void TTableFiches::Montrer(const TFiche &fiche)
 {
     const auto champs = Vue_.Champs();
     for (std::size_t k = 0; k < champs.size(); ++k) {
-        champs[k]->Remplacer(ChampFiche::Lire(fiche.*ChampsFiche[k]));
+        champs[k]->Remplacer(TexteChamp::Lire(fiche.*ChampsEnOrdre[k]));
         Affiches_[k] = champs[k]->Texte();
     }
 }
@@ -48,7 +48,7 @@ void TTableFiches::MemoriserFiche()
     for (std::size_t k = 0; k < champs.size(); ++k) {
         textes[k] = champs[k]->Texte();
         if (textes[k] != Affiches_[k])
-            ChampFiche::Ecrire(fiche.*ChampsFiche[k], textes[k]);
+            TexteChamp::Ecrire(fiche.*ChampsEnOrdre[k], textes[k]);
     }
     if (fiche != slot)
         Modifie_ = true;
@@ -70,14 +70,14 @@ void TTableFiches::ChargerFiches()
         // Nothing of the old logbook stays on screen, and nothing can be
         // typed that could never be saved.
         LectureEchouee_ = true;
-        for (TChampTexte *champ : Vue_.Champs()) {
+        for (TControleTexte *champ : Vue_.Champs()) {
             champ->Effacer();
             champ->PermettreSaisie(false);
         }
         throw;
     }
     Montrer(lues.front());
-    for (TChampTexte *champ : Vue_.Champs())
+    for (TControleTexte *champ : Vue_.Champs())
         champ->PermettreSaisie(true);
     Fiches_.swap(lues);
     Courant_ = 1;

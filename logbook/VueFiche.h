@@ -5,9 +5,9 @@
 #include <array>
 
 // One text control of the logbook window, as the table sees it.
-class TChampTexte {
+class TControleTexte {
 public:
-    virtual ~TChampTexte() = default;
+    virtual ~TControleTexte() = default;
     virtual QString Texte() const = 0; // the memo joins its lines with CR LF
     virtual void Remplacer(const QString &texte) = 0;
     virtual void Effacer() = 0;
@@ -17,12 +17,12 @@ public:
 
 // The five fields of the logbook window, named after the record's fields.
 struct VueFiche {
-    TChampTexte &Nom;
-    TChampTexte &Prenom;
-    TChampTexte &Adresse;
-    TChampTexte &Telephone;
-    TChampTexte &EMail;
+    TControleTexte &Nom;
+    TControleTexte &Prenom;
+    TControleTexte &Adresse;
+    TControleTexte &Telephone;
+    TControleTexte &EMail;
 
-    // In the order of ChampsFiche.
-    std::array<TChampTexte *, 5> Champs() const { return {&Nom, &Prenom, &Adresse, &Telephone, &EMail}; }
+    // In the order of ChampsEnOrdre.
+    std::array<TControleTexte *, 5> Champs() const { return {&Nom, &Prenom, &Adresse, &Telephone, &EMail}; }
 };

@@ -115,7 +115,7 @@ bool TFenetresProgramme::EnregistrerAvantFin()
 void TFenetresProgramme::ConserverCarnetOuvert()
 {
     if (Form2_->isVisible())
-        EnregistrerSansUtilisateur(Form2_->Fiches());
+        EnregistrerSansUtilisateur(Form2_->Table());
 }
 
 void TFenetresProgramme::OuvrirCarnet()

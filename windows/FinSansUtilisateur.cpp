@@ -1,6 +1,6 @@
 #include "FinSansUtilisateur.h"
 
-#include "Garde.h"
+#include "Gestionnaire.h"
 #include "TTableFiches.h"
 
 #include <cstdio>

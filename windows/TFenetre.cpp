@@ -1,7 +1,7 @@
 #include "TFenetre.h"
 
 #include "Apparence.h"
-#include "Garde.h"
+#include "Gestionnaire.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -60,7 +60,7 @@ QPushButton *TFenetre::Bouton(const char *nom, const QString &legende, QRect con
     // Enter presses the button that has the focus, as Space does. No
     // button is the window's default: Enter in an edit presses nothing.
     bouton->setAutoDefault(true);
-    connect(bouton, &QPushButton::clicked, this, [this, clic = std::move(clic)] { Garder(this, clic); });
+    connect(bouton, &QPushButton::clicked, this, [this, clic = std::move(clic)] { LancerGestionnaire(this, clic); });
     return bouton;
 }
 

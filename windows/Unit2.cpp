@@ -4,7 +4,7 @@
 #include "BoiteMessage.h"
 #include "CheminFichier.h"
 #include "ECarnetModifie.h"
-#include "Garde.h"
+#include "Gestionnaire.h"
 #include "LibellesChamps.h"
 
 #include <QCloseEvent>
@@ -82,12 +82,12 @@ bool TForm2::Reserver()
 
 bool TForm2::Ouvrir()
 {
-    return Garder(this, [this] { Fiches_->ChargerFiches(); });
+    return LancerGestionnaire(this, [this] { Fiches_->ChargerFiches(); });
 }
 
 bool TForm2::EnregistrerAvantFin()
 {
-    return Garder(this, [this] { Fiches_->EnregistrerFiches(); });
+    return LancerGestionnaire(this, [this] { Fiches_->EnregistrerFiches(); });
 }
 
 void TForm2::QuitterClick()
@@ -111,7 +111,7 @@ TForm2::TIssue TForm2::Enregistrer()
     // read, and the fields took nothing since. Neither does a logbook
     // with no change.
     QString modifieAilleurs;
-    if (!Garder(this, [this, &modifieAilleurs] {
+    if (!LancerGestionnaire(this, [this, &modifieAilleurs] {
             try {
                 Fiches_->EnregistrerFiches();
             } catch (const ECarnetModifie &e) {
@@ -123,7 +123,7 @@ TForm2::TIssue TForm2::Enregistrer()
         return TIssue::Enregistre;
     if (PoserQuestion(this, modifieAilleurs, {QStringLiteral("&Remplacer"), QStringLiteral("&Annuler")}, 1) != 0)
         return TIssue::Annule;
-    return Garder(this, [this] { Fiches_->RemplacerFiches(); }) ? TIssue::Enregistre : TIssue::Echoue;
+    return LancerGestionnaire(this, [this] { Fiches_->RemplacerFiches(); }) ? TIssue::Enregistre : TIssue::Echoue;
 }
 
 bool TForm2::QuitterSansEnregistrer()
@@ -164,6 +164,6 @@ void TForm2::DernierClick()
 void TForm2::closeEvent(QCloseEvent *evenement)
 {
     bool parti = false;
-    Garder(this, [this, &parti] { parti = Partir(); });
+    LancerGestionnaire(this, [this, &parti] { parti = Partir(); });
     evenement->setAccepted(parti);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChampsTexte.h"
+#include "EditEtMemo.h"
 #include "TFenetre.h"
 #include "TTableFiches.h"
 #include "VerrouCarnet.h"
@@ -35,7 +35,7 @@ public:
     QPushButton *Suivant;
     QPushButton *Dernier;
 
-    TTableFiches &Fiches() { return *Fiches_; }
+    TTableFiches &Table() { return *Fiches_; }
 
     // Takes the logbook for this copy of the program, before Ouvrir(): false
     // when another live copy has it open. Where no lock can be made (a

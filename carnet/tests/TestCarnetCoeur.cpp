@@ -1,6 +1,6 @@
 // Export, import and check of the logbook, without the command around them.
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "LibellesChamps.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"

@@ -1,6 +1,6 @@
 #include "AllerRetour.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "EInOutError.h"
 #include "FichierFiches.h"
 
@@ -42,12 +42,12 @@ QString VerifierAllerRetour(QByteArrayView octets)
         TFiche &fiche = fiches[i];
         for (TChaine255 *champ : {&fiche.Nom, &fiche.Prenom, &fiche.Adresse, &fiche.Telephone, &fiche.EMail}) {
             const TChaine255 avant = *champ;
-            const QString texte = ChampFiche::Lire(*champ);
+            const QString texte = TexteChamp::Lire(*champ);
             if (texte.size() != avant.Octets[0])
                 return QStringLiteral("record %1: %2 characters shown for %3 bytes").arg(i + 1).arg(texte.size()).arg(avant.Octets[0]);
             // Stored back, the length and the text are the same bytes; the
             // rest of an untouched field is the table's to keep.
-            ChampFiche::Ecrire(*champ, texte);
+            TexteChamp::Ecrire(*champ, texte);
             const auto finTexte = static_cast<std::ptrdiff_t>(avant.Octets[0]) + 1;
             if (!std::equal(avant.Octets.begin(), avant.Octets.begin() + finTexte, champ->Octets.begin()))
                 return QStringLiteral("record %1: the field at byte %2 changed when stored back")

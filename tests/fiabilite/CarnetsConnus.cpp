@@ -1,6 +1,6 @@
 #include "CarnetsConnus.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 
 #include <QString>
 
@@ -14,11 +14,11 @@ std::vector<TFiche> Carnet(int nombre, const QString &lieu)
     for (int i = 0; i < nombre; ++i) {
         TFiche &fiche = fiches[static_cast<std::size_t>(i)];
         const QString numero = QString::number(i + 1);
-        ChampFiche::Ecrire(fiche.Nom, QStringLiteral("%1/06/2024").arg(i + 1, 2, 10, QLatin1Char('0')));
-        ChampFiche::Ecrire(fiche.Prenom, QStringLiteral("0,%1 g").arg(numero));
-        ChampFiche::Ecrire(fiche.Adresse, QStringLiteral("%1 truites\r\n%2 brochets").arg(numero, lieu));
-        ChampFiche::Ecrire(fiche.Telephone, lieu + QStringLiteral(" n° ") + numero);
-        ChampFiche::Ecrire(fiche.EMail, QStringLiteral("Pluie fine, 12 °C"));
+        TexteChamp::Ecrire(fiche.Nom, QStringLiteral("%1/06/2024").arg(i + 1, 2, 10, QLatin1Char('0')));
+        TexteChamp::Ecrire(fiche.Prenom, QStringLiteral("0,%1 g").arg(numero));
+        TexteChamp::Ecrire(fiche.Adresse, QStringLiteral("%1 truites\r\n%2 brochets").arg(numero, lieu));
+        TexteChamp::Ecrire(fiche.Telephone, lieu + QStringLiteral(" n° ") + numero);
+        TexteChamp::Ecrire(fiche.EMail, QStringLiteral("Pluie fine, 12 °C"));
     }
     return fiches;
 }

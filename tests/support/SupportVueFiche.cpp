@@ -1,6 +1,6 @@
 #include "SupportVueFiche.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 
 #include <stdexcept>
 
@@ -28,7 +28,7 @@ QStringList TextesVides()
 QStringList TextesFiche(const TFiche &fiche)
 {
     QStringList textes;
-    for (const auto champ : ChampsFiche)
-        textes << ChampFiche::Lire(fiche.*champ);
+    for (const auto champ : ChampsEnOrdre)
+        textes << TexteChamp::Lire(fiche.*champ);
     return textes;
 }

@@ -9,7 +9,7 @@
 #include <array>
 
 // One text field kept in memory, in place of an edit or of the memo.
-class ChampTexteFactice : public TChampTexte {
+class ChampTexteFactice : public TControleTexte {
 public:
     QString Texte() const override { return Texte_; }
     void Remplacer(const QString &texte) override { Texte_ = texte; }

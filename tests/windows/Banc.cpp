@@ -80,7 +80,7 @@ QStringList TBanc::CopiesSecours() const
 
 QByteArray OctetsDeLaTable()
 {
-    const TTableFiches &table = Form2->Fiches();
+    const TTableFiches &table = Form2->Table();
     QByteArray octets;
     for (std::int32_t i = 1; i <= table.NbFiches(); ++i)
         octets.append(reinterpret_cast<const char *>(&table.Fiche(i)), sizeof(TFiche));

@@ -103,7 +103,7 @@ void TestAllerRetourFenetre::intactSansModification()
         Cliquer(bouton);
     Cliquer(Form2->Quitter);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
-    QVERIFY(!Form2->Fiches().Modifie());
+    QVERIFY(!Form2->Table().Modifie());
     QVERIFY(Trace(banc.CheminCarnet()) == avant);
     QVERIFY(banc.Boites().isEmpty());
 }
@@ -176,11 +176,11 @@ void TestAllerRetourFenetre::chargementRateNeTouchePasAuFichier()
         Taper(champ, QStringLiteral("tapé en vain"));
         Touche(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
         QAccessible::queryAccessibleInterface(champ)->setText(QAccessible::Value, QStringLiteral("dicté"));
-        QCOMPARE(dynamic_cast<TChampTexte *>(champ)->Texte(), QString());
+        QCOMPARE(dynamic_cast<TControleTexte *>(champ)->Texte(), QString());
     }
     for (QPushButton *bouton : {Form2->Suivant, Form2->Dernier, Form2->Premier, Form2->Precedent})
         Cliquer(bouton);
-    QCOMPARE(Form2->Fiches().NbFiches(), 0);
+    QCOMPARE(Form2->Table().NbFiches(), 0);
     QCOMPARE(Form2->Nom->text(), QString());
 
     QVERIFY(parLeCadre ? Form2->windowHandle()->close() : (Cliquer(Form2->Quitter), true));
@@ -210,7 +210,7 @@ void TestAllerRetourFenetre::suivantSansMemoire()
     EchouerProchaineAllocation(std::size_t(Nombre) * TailleFiche);
     int nombre = 0;
     for (int essai = 0; essai < Nombre && banc.Boites().isEmpty(); ++essai) {
-        nombre = Form2->Fiches().NbFiches();
+        nombre = Form2->Table().NbFiches();
         Cliquer(Form2->EMail);
         Taper(Form2->EMail, QStringLiteral("orage"));
         Cliquer(Form2->Suivant);
@@ -218,8 +218,8 @@ void TestAllerRetourFenetre::suivantSansMemoire()
     EchouerProchaineAllocation(0);
     QCOMPARE(banc.Boites().size(), 1);
     QCOMPARE(banc.Boites()[0].Texte, QStringLiteral("Out of memory."));
-    QCOMPARE(Form2->Fiches().NbFiches(), nombre);
-    QCOMPARE(Form2->Fiches().Courant(), nombre);
+    QCOMPARE(Form2->Table().NbFiches(), nombre);
+    QCOMPARE(Form2->Table().Courant(), nombre);
     QCOMPARE(Form2->EMail->text(), QStringLiteral("orage"));
 
     Cliquer(Form2->Quitter);

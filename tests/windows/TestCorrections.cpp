@@ -114,7 +114,7 @@ void TestCorrections::retourDeAProposGardeLesModifications()
 
     // Nothing reloaded: the entry shown and the stored one are kept.
     QCOMPARE(Champs(), vus);
-    QCOMPARE(Form2->Fiches().Courant(), 2);
+    QCOMPARE(Form2->Table().Courant(), 2);
     Cliquer(Form2->Premier);
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au matin"));
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1 + Fiche2);
@@ -297,7 +297,7 @@ void TestCorrections::saisieRefuseeOuAcceptee()
     banc.Demarrer();
     OuvrirCarnet();
     QWidget *controle = Form2->findChild<QWidget *>(champ);
-    auto *texte = dynamic_cast<TChampTexte *>(controle);
+    auto *texte = dynamic_cast<TControleTexte *>(controle);
     QVERIFY(texte != nullptr);
     texte->Remplacer(avant);
     AllerAuBout(controle);

@@ -5,7 +5,7 @@
 #include "Banc.h"
 #include "BoiteMessage.h"
 #include "EInOutError.h"
-#include "Garde.h"
+#include "Gestionnaire.h"
 #include "SupportOctets.h"
 #include "TitreApplication.h"
 #include "Unit1.h"
@@ -159,7 +159,7 @@ void TestErreurs::boiteDErreur()
     QFETCH(QString, texte);
     TBanc banc;
     banc.Demarrer();
-    QVERIFY(!Garder(Form1, gestionnaire));
+    QVERIFY(!LancerGestionnaire(Form1, gestionnaire));
     QCOMPARE(banc.Boites().size(), 1);
     const TBoiteVue &boite = banc.Boites().front();
     QCOMPARE(boite.Titre, TitreApplication(QCoreApplication::applicationFilePath()));
@@ -169,7 +169,7 @@ void TestErreurs::boiteDErreur()
     QCOMPARE(boite.Texte, texte);
 
     // A handler that ends well shows nothing.
-    QVERIFY(Garder(Form1, [] {}));
+    QVERIFY(LancerGestionnaire(Form1, [] {}));
     QCOMPARE(banc.Boites().size(), 1);
 }
 
@@ -296,7 +296,7 @@ void TestErreurs::quitterSansEnregistrer()
     // Opened again, it shows the file.
     OuvrirCarnet();
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
-    QCOMPARE(Form2->Fiches().NbFiches(), 1);
+    QCOMPARE(Form2->Table().NbFiches(), 1);
 }
 
 void TestErreurs::carnetNonModifieSortSansQuestion()

@@ -2,7 +2,7 @@
 // the logbook stores exactly, and the file holding what the field shows.
 
 #include "Banc.h"
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "SupportOctets.h"
 #include "TexteAnsi.h"
 #include "Unit1.h"
@@ -57,7 +57,7 @@ QAccessibleEditableTextInterface *TexteModifiable(QWidget *champ)
 void Entrer(QWidget *champ, const QString &maniere, const QString &format, const QString &ajout)
 {
     AllerAuBout(champ);
-    const auto longueur = static_cast<int>(dynamic_cast<TChampTexte *>(champ)->Texte().size());
+    const auto longueur = static_cast<int>(dynamic_cast<TControleTexte *>(champ)->Texte().size());
     if (maniere == QLatin1String("touche")) {
         // One key whose text is the whole of ajout, as a keyboard layout
         // or a compose key sends it.
@@ -76,7 +76,7 @@ void Entrer(QWidget *champ, const QString &maniere, const QString &format, const
     } else if (maniere == QLatin1String("methode")) {
         SaisirParMethode(champ, ajout);
     } else if (maniere == QLatin1String("acces-texte")) {
-        Accessible(champ)->setText(QAccessible::Value, dynamic_cast<TChampTexte *>(champ)->Texte() + ajout);
+        Accessible(champ)->setText(QAccessible::Value, dynamic_cast<TControleTexte *>(champ)->Texte() + ajout);
     } else if (maniere == QLatin1String("acces-insertion")) {
         TexteModifiable(champ)->insertText(longueur, ajout);
     } else if (maniere == QLatin1String("acces-remplacement")) {
@@ -158,7 +158,7 @@ void TestSaisie::chaqueEntree()
     Cliquer(Form1->Button1);
     QVERIFY(QTest::qWaitForWindowActive(Form2));
     QWidget *controle = Form2->findChild<QWidget *>(champ);
-    auto *texte = dynamic_cast<TChampTexte *>(controle);
+    auto *texte = dynamic_cast<TControleTexte *>(controle);
     QVERIFY(texte != nullptr);
     Cliquer(controle);
     Touche(Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
@@ -167,7 +167,7 @@ void TestSaisie::chaqueEntree()
 
     Entrer(controle, maniere, format, ajout);
     QCOMPARE(texte->Texte(), attendu);
-    QVERIFY(ChampFiche::Tient(texte->Texte()));
+    QVERIFY(TexteChamp::Tient(texte->Texte()));
 
     Cliquer(Form2->Quitter);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});

@@ -1,4 +1,4 @@
-#include "Garde.h"
+#include "Gestionnaire.h"
 
 #include "BoiteMessage.h"
 #include "ECarnetModifie.h"
@@ -7,7 +7,7 @@
 #include <exception>
 #include <new>
 
-bool Garder(QWidget *fenetre, const std::function<void()> &gestionnaire)
+bool LancerGestionnaire(QWidget *fenetre, const std::function<void()> &gestionnaire)
 {
     try {
         gestionnaire();

@@ -1,13 +1,13 @@
-#include "ChampsTexte.h"
+#include "EditEtMemo.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
 
-TChampVerifie::TEtat TEdit::Lire() const
+TControleVerifie::TEtat TEdit::Lire() const
 {
     const int position = cursorPosition();
     int ancre = position;
@@ -31,14 +31,14 @@ QString TEdit::Corriger(const QString &contenu) const
     // One space for each line break character, as the edit draws them.
     QString corrige = contenu;
     for (QChar &c : corrige) {
-        if (ChampFiche::EstSautDeLigne(c))
+        if (TexteChamp::EstSautDeLigne(c))
             c = QLatin1Char(' ');
     }
     return corrige;
 }
 
 TMemo::TMemo(QWidget *parent)
-    : TChampQt(parent)
+    : TControleQt(parent)
 {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -47,7 +47,7 @@ TMemo::TMemo(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-TChampVerifie::TEtat TMemo::Lire() const
+TControleVerifie::TEtat TMemo::Lire() const
 {
     // The raw text: toPlainText() would turn no-break spaces into spaces.
     const QTextCursor curseur = textCursor();
@@ -71,7 +71,7 @@ QString TMemo::Stocke(const QString &contenu) const
 {
     // Blocks, lone CR or LF and Qt's line separators: each is one line
     // break, written CR LF.
-    return ChampFiche::AvecSautsCRLF(contenu);
+    return TexteChamp::AvecSautsCRLF(contenu);
 }
 
 void TMemo::keyPressEvent(QKeyEvent *evenement)

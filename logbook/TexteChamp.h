@@ -7,7 +7,7 @@
 #include <QStringView>
 
 // Conversion between one field of a record and the text of its control.
-namespace ChampFiche {
+namespace TexteChamp {
 
 QString Lire(const TChaine255 &champ);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChampVerifie.h"
+#include "ControleVerifie.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,9 +8,9 @@
 // What the edit and the memo share: Qt's read-only state, and the changes
 // after which the content is checked.
 template <class Controle>
-class TChampQt : public Controle, public TChampVerifie {
+class TControleQt : public Controle, public TControleVerifie {
 public:
-    explicit TChampQt(QWidget *parent)
+    explicit TControleQt(QWidget *parent)
         : Controle(parent)
     {
         QObject::connect(this, &Controle::textChanged, this, [this] { ContenuChange(); });
@@ -26,11 +26,11 @@ protected:
 
 // A single-line field of the logbook window. A line break that comes in
 // (a paste of several lines) becomes a space, in the text as on screen.
-class TEdit : public TChampQt<QLineEdit> {
+class TEdit : public TControleQt<QLineEdit> {
     Q_OBJECT
 
 public:
-    using TChampQt::TChampQt;
+    using TControleQt::TControleQt;
 
 protected:
     TEtat Lire() const override;
@@ -42,7 +42,7 @@ protected:
 // The multi-line field: no scroll bars, lines wrapped at its width, Enter
 // starts a new line and Tab leaves it. Its text joins lines with CR LF,
 // so every line break it holds takes two bytes once stored.
-class TMemo : public TChampQt<QPlainTextEdit> {
+class TMemo : public TControleQt<QPlainTextEdit> {
     Q_OBJECT
 
 public:

@@ -1,10 +1,10 @@
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 
 #include "TexteAnsi.h"
 
 #include <algorithm>
 
-namespace ChampFiche {
+namespace TexteChamp {
 
 QString Lire(const TChaine255 &champ)
 {

@@ -10,7 +10,7 @@
 // every change, whatever made it: a change that leaves a text the file
 // cannot hold is undone at once, the text and cursor from before come
 // back, and the user hears the standard beep.
-class TChampVerifie : public TChampTexte {
+class TControleVerifie : public TControleTexte {
 public:
     QString Texte() const final;
     void Remplacer(const QString &texte) final;

@@ -1,6 +1,6 @@
-#include "ChampVerifie.h"
+#include "ControleVerifie.h"
 
-#include "ChampFiche.h"
+#include "TexteChamp.h"
 #include "TexteAnsi.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@ namespace {
 // breaks count as CR LF: the user may still shorten it.
 bool Acceptable(const QString &stocke, const QString &avant)
 {
-    if (ChampFiche::Tient(stocke))
+    if (TexteChamp::Tient(stocke))
         return true;
     return TexteAnsi::Representable(stocke)
         && TexteAnsi::VersOctets(stocke).size() <= TexteAnsi::VersOctets(avant).size();
@@ -20,12 +20,12 @@ bool Acceptable(const QString &stocke, const QString &avant)
 
 }
 
-QString TChampVerifie::Texte() const
+QString TControleVerifie::Texte() const
 {
     return Stocke(Lire().Contenu);
 }
 
-void TChampVerifie::Remplacer(const QString &texte)
+void TControleVerifie::Remplacer(const QString &texte)
 {
     {
         const QScopedValueRollback<bool> occupe(Occupe_, true);
@@ -34,18 +34,18 @@ void TChampVerifie::Remplacer(const QString &texte)
     Precedent_ = Lire();
 }
 
-void TChampVerifie::Retablir(const TEtat &etat)
+void TControleVerifie::Retablir(const TEtat &etat)
 {
     Montrer(etat.Contenu);
     PlacerCurseur(etat.Ancre, etat.Position);
 }
 
-void TChampVerifie::Effacer()
+void TControleVerifie::Effacer()
 {
     Remplacer(QString());
 }
 
-void TChampVerifie::ContenuChange()
+void TControleVerifie::ContenuChange()
 {
     if (Occupe_)
         return;
@@ -64,7 +64,7 @@ void TChampVerifie::ContenuChange()
     QApplication::beep();
 }
 
-void TChampVerifie::CurseurDeplace()
+void TControleVerifie::CurseurDeplace()
 {
     // During a change the cursor may move before the content is checked:
     // only a cursor over the accepted content is noted.

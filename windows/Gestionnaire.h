@@ -9,7 +9,7 @@ class QWidget;
 // Runs one event handler. An error that leaves it is shown in the standard
 // error box, over fenetre, and goes no further: Qt's event loop must never
 // see an exception. Returns true when the handler ran to its end.
-bool Garder(QWidget *fenetre, const std::function<void()> &gestionnaire);
+bool LancerGestionnaire(QWidget *fenetre, const std::function<void()> &gestionnaire);
 
 // What the user reads for the error being handled; only inside a catch.
 QString MessageErreurEnCours();
