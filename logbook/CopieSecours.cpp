@@ -1,18 +1,23 @@
-// The recovery copy written when the logbook itself cannot be saved.
-
-#include "FichierFiches.h"
+#include "CopieSecours.h"
 
 #include "AppelsSysteme.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 
-namespace FichierFiches {
+namespace CopieSecours {
 
 namespace {
+
+const QString SuffixeOrigine = QStringLiteral(".origine");
+const QByteArray CleCarnet = "carnet=";
+const QByteArray CleCondensat = "condensat=";
 
 // $XDG_STATE_HOME, or its default: a relative value is to be ignored, as the
 // XDG base-directory rules say.
@@ -24,35 +29,165 @@ QString DossierEtat()
     return QDir::homePath() + QStringLiteral("/.local/state");
 }
 
-QString EcrireDans(const QString &dossier, const QString &radical, std::span<const TFiche> fiches)
+struct TLieu {
+    QString Dossier;
+    QString Radical;
+};
+
+QList<TLieu> Lieux()
 {
-    if (!QDir().mkpath(dossier))
+    return {{DossierEtat() + QStringLiteral("/gravolin/secours"), QStringLiteral("peche")},
+            {QDir::tempPath(), QStringLiteral("gravolin-secours-peche")}};
+}
+
+// "-AAAA-MM-JJ-HHMMSS" in local time, from the C library alone: Qt's time
+// zone may be gone when exit()'s handlers run.
+QString Horodatage()
+{
+    const std::time_t maintenant = std::time(nullptr);
+    std::tm local{};
+    char texte[32] = {};
+    if (::localtime_r(&maintenant, &local) == nullptr
+        || std::strftime(texte, sizeof texte, "-%Y-%m-%d-%H%M%S", &local) == 0)
         return {};
-    QString chemin;
-    AppelsSysteme::TDescripteur fd(AppelsSysteme::CreerHorodate(dossier, radical, QDateTime::currentDateTime(), 1, chemin));
+    return QString::fromLatin1(texte);
+}
+
+int EcrireFichier(const QString &chemin, QByteArrayView debut, QByteArrayView fin, bool &cree)
+{
+    cree = false;
+    AppelsSysteme::TDescripteur fd(
+        ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!fd.EstOuvert())
+        return errno;
+    cree = true;
+    if (int erreur = AppelsSysteme::EcrireTout(fd.Fd(), debut.data(), static_cast<std::size_t>(debut.size())))
+        return erreur;
+    if (int erreur = AppelsSysteme::EcrireTout(fd.Fd(), fin.data(), static_cast<std::size_t>(fin.size())))
+        return erreur;
+    if (::fsync(fd.Fd()) != 0)
+        return errno;
+    return fd.Fermer();
+}
+
+QByteArray Origine(const QString &carnet, const QByteArray &condensat)
+{
+    return CleCarnet + QFile::encodeName(carnet).toPercentEncoding("/") + '\n' + CleCondensat + condensat.toHex()
+        + '\n';
+}
+
+std::optional<TCopie> LireOrigine(const QString &companion)
+{
+    QFile fichier(companion);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    TCopie copie;
+    copie.Chemin = companion.chopped(SuffixeOrigine.size());
+    bool carnetLu = false;
+    for (const QByteArray &ligne : fichier.read(64 * 1024).split('\n')) {
+        if (ligne.startsWith(CleCarnet)) {
+            copie.Carnet = QFile::decodeName(QByteArray::fromPercentEncoding(ligne.mid(CleCarnet.size())));
+            carnetLu = true;
+        } else if (ligne.startsWith(CleCondensat)) {
+            copie.Condensat = QByteArray::fromHex(ligne.mid(CleCondensat.size()));
+        }
+    }
+    const QFileInfo infos(copie.Chemin);
+    if (!carnetLu || !infos.isFile())
+        return std::nullopt;
+    copie.Quand = infos.lastModified();
+    copie.Taille = infos.size();
+    return copie;
+}
+
+QList<TCopie> CopiesDe(const QString &carnet)
+{
+    QList<TCopie> copies;
+    for (const TLieu &lieu : Lieux()) {
+        const QDir dossier(lieu.Dossier);
+        const QStringList noms =
+            dossier.entryList({lieu.Radical + QStringLiteral("-*.adr") + SuffixeOrigine}, QDir::Files | QDir::Hidden);
+        for (const QString &nom : noms) {
+            if (std::optional<TCopie> copie = LireOrigine(dossier.filePath(nom)); copie && copie->Carnet == carnet)
+                copies << *copie;
+        }
+    }
+    return copies;
+}
+
+QString EcrireDans(const TLieu &lieu, const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste,
+                   const QByteArray &condensat)
+{
+    if (!QDir().mkpath(lieu.Dossier))
         return {};
-    if (AppelsSysteme::EcrireTout(fd.Fd(), fiches.data(), fiches.size_bytes()) == 0 && ::fsync(fd.Fd()) == 0
-        && fd.Fermer() == 0) {
-        AppelsSysteme::SynchroniserDossier(dossier);
+    const QString base = lieu.Dossier + QLatin1Char('/') + lieu.Radical + Horodatage();
+    const QByteArrayView octets(reinterpret_cast<const char *>(fiches.data()),
+                                static_cast<qsizetype>(fiches.size_bytes()));
+    for (int rang = 1; rang < 1000; ++rang) {
+        const QString chemin = base + (rang > 1 ? QStringLiteral("-%1").arg(rang) : QString()) + QStringLiteral(".adr");
+        bool cree = false;
+        const int erreur = EcrireFichier(chemin, octets, reste, cree);
+        if (erreur == EEXIST && !cree)
+            continue;
+        if (erreur != 0) {
+            if (cree)
+                ::unlink(QFile::encodeName(chemin).constData());
+            return {};
+        }
+        // Without its companion, a copy is still the user's to find, but
+        // it would not be offered back.
+        const QString companion = chemin + SuffixeOrigine;
+        bool origineCreee = false;
+        if (EcrireFichier(companion, Origine(carnet, condensat), {}, origineCreee) != 0 && origineCreee)
+            ::unlink(QFile::encodeName(companion).constData());
+        AppelsSysteme::SynchroniserDossier(lieu.Dossier);
         return chemin;
     }
-    ::unlink(QFile::encodeName(chemin).constData());
     return {};
 }
 
 }
 
-QString EcrireSecours(std::span<const TFiche> fiches) noexcept
+QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste,
+               const QByteArray &condensat) noexcept
 {
     try {
-        QString chemin = EcrireDans(DossierEtat() + QStringLiteral("/gravolin/secours"), QStringLiteral("peche"), fiches);
-        if (chemin.isEmpty())
-            chemin = EcrireDans(QDir::tempPath(), QStringLiteral("gravolin-secours-peche"), fiches);
+        const QList<TCopie> avant = CopiesDe(carnet);
+        QString chemin;
+        for (const TLieu &lieu : Lieux()) {
+            chemin = EcrireDans(lieu, carnet, fiches, reste, condensat);
+            if (!chemin.isEmpty())
+                break;
+        }
+        // Only once the new copy is safe: a retry leaves one copy, the latest.
+        if (!chemin.isEmpty()) {
+            for (const TCopie &ancienne : avant)
+                Supprimer(ancienne);
+        }
         return chemin;
     } catch (...) {
         return {};
     }
+}
+
+std::optional<TCopie> Trouver(const QString &carnet)
+{
+    std::optional<TCopie> derniere;
+    for (const TCopie &copie : CopiesDe(carnet)) {
+        if (!derniere || copie.Quand > derniere->Quand
+            || (copie.Quand == derniere->Quand && copie.Chemin > derniere->Chemin))
+            derniere = copie;
+    }
+    return derniere;
+}
+
+bool Supprimer(const TCopie &copie)
+{
+    // The copy first: a companion left alone names nothing and is ignored.
+    const bool supprimee = QFile::remove(copie.Chemin) || !QFileInfo::exists(copie.Chemin);
+    if (supprimee)
+        QFile::remove(copie.Chemin + SuffixeOrigine);
+    return supprimee;
 }
 
 }

@@ -64,10 +64,4 @@ struct TForcerRemplacement {
 inline constexpr TForcerRemplacement ForcerRemplacement{};
 TEmpreinte Enregistrer(const QString &chemin, std::span<const TFiche> fiches, TForcerRemplacement);
 
-// Writes a recovery copy of the whole table in the logbook's format, to
-// $XDG_STATE_HOME/gravolin/secours/ (~/.local/state by default), else to the
-// system's temporary folder; never over an existing file, flushed to disk.
-// Returns its path, or "" when none could be written. Never throws.
-QString EcrireSecours(std::span<const TFiche> fiches) noexcept;
-
 }

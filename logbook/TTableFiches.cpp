@@ -1,6 +1,7 @@
 #include "TTableFiches.h"
 
 #include "TexteChamp.h"
+#include "CopieSecours.h"
 #include "FichierFiches.h"
 
 #include <utility>
@@ -108,7 +109,7 @@ void TTableFiches::RemplacerFiches()
 
 QString TTableFiches::EcrireSecours() const
 {
-    return FichierFiches::EcrireSecours(Fiches_);
+    return CopieSecours::Ecrire(Chemin_, Fiches_, {}, {});
 }
 
 void TTableFiches::PremierClick()
@@ -157,4 +158,16 @@ void TTableFiches::DernierClick()
     MemoriserFiche();
     AfficherFiche(NbFiches());
     Courant_ = NbFiches();
+}
+
+void TTableFiches::Reprendre(FichierFiches::TFiches fiches)
+{
+    if (!Pret() || fiches.empty())
+        return;
+    Montrer(fiches.front());
+    Fiches_.swap(fiches);
+    Courant_ = 1;
+    // The file still holds what was loaded: the entries taken back are
+    // edits to save.
+    Modifie_ = true;
 }

@@ -29,6 +29,9 @@ public:
     // A copy of the whole table where the user can find it when the
     // logbook cannot be saved: its path, or "" when none could be written.
     QString EcrireSecours() const;
+    // Entries written aside earlier (a recovery copy) in place of those
+    // loaded, shown from the first and saved by the next save as any edit.
+    void Reprendre(FichierFiches::TFiches fiches);
 
     void PremierClick();
     void PrecedentClick();

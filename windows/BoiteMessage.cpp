@@ -1,5 +1,6 @@
 #include "BoiteMessage.h"
 
+#include "Accelerateurs.h"
 #include "TitreApplication.h"
 
 #include <QPushButton>
@@ -42,18 +43,32 @@ void MontrerErreur(QWidget *fenetre, const QString &message)
     Demander(fenetre, boite, {boite.button(QMessageBox::Ok)}, 0);
 }
 
-int PoserQuestion(QWidget *fenetre, const QString &texte, const QStringList &boutons, int defaut)
+void MontrerAvis(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte)
 {
-    if (defaut < 0 || defaut >= boutons.size())
+    QMessageBox boite(icone, TitreApplication(), texte, QMessageBox::Ok, fenetre);
+    Demander(fenetre, boite, {boite.button(QMessageBox::Ok)}, 0);
+}
+
+TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBouton> &boutons, TReponse defaut)
+{
+    qsizetype indexDefaut = -1;
+    for (qsizetype i = 0; i < boutons.size(); ++i) {
+        if (boutons[i].Reponse == defaut)
+            indexDefaut = i;
+        const QChar lettre = LettreAccelerateur(boutons[i].Legende);
+        if (lettre == u'G' || lettre == u'P' || lettre == u'Q')
+            throw std::invalid_argument("PoserQuestion: a button takes a letter of the welcome window");
+    }
+    if (indexDefaut < 0)
         throw std::invalid_argument("PoserQuestion: no such default button");
     QMessageBox boite(QMessageBox::Question, TitreApplication(), texte, QMessageBox::NoButton, fenetre);
     QList<QAbstractButton *> ajoutes;
     // One role for all: the buttons stay in the order given.
-    for (const QString &legende : boutons)
-        ajoutes << boite.addButton(legende, QMessageBox::ActionRole);
-    boite.setDefaultButton(qobject_cast<QPushButton *>(ajoutes[defaut]));
-    boite.setEscapeButton(ajoutes[defaut]);
-    return Demander(fenetre, boite, ajoutes, defaut);
+    for (const TBouton &bouton : boutons)
+        ajoutes << boite.addButton(bouton.Legende, QMessageBox::ActionRole);
+    boite.setDefaultButton(qobject_cast<QPushButton *>(ajoutes[indexDefaut]));
+    boite.setEscapeButton(ajoutes[indexDefaut]);
+    return boutons[Demander(fenetre, boite, ajoutes, static_cast<int>(indexDefaut))].Reponse;
 }
 
 TBoitesSimulees::TBoitesSimulees()

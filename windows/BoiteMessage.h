@@ -9,8 +9,8 @@
 
 class QWidget;
 
-// Every box the program shows goes through the two functions below, so
-// that they all look alike and a test can answer them.
+// Every box the program shows goes through the functions below, so that
+// they all look alike and a test can answer them.
 
 // The text that the error box shows for message: a full stop is added when
 // the message ends in a character above '.' (a letter or a digit).
@@ -20,11 +20,38 @@ QString MessageAvecPoint(const QString &message);
 // a single OK button. Returns when the user has closed it.
 void MontrerErreur(QWidget *fenetre, const QString &message);
 
-// A question over fenetre, with the program's title as caption and one
-// button per text of boutons, in that order ("&" marks each one's letter).
-// boutons[defaut] is pressed by Enter, and is the answer to Escape and to
-// closing the box. Returns the index of the button chosen.
-int PoserQuestion(QWidget *fenetre, const QString &texte, const QStringList &boutons, int defaut);
+// A box that tells without an error: a notice (QMessageBox::Information)
+// or a warning (QMessageBox::Warning), with a single OK button.
+void MontrerAvis(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte);
+
+// What the user chose in a question: each button says what it does, and
+// the caller reads the answer by its name.
+enum class TReponse {
+    Reessayer,
+    RevenirAccueil,
+    AbandonnerModifications,
+    EnregistrerMaVersion,
+    QuitterSansEnregistrer,
+    Annuler,
+    ReprendreCopie,
+    PlusTard,
+    SupprimerCopie,
+    CommencerCarnetVide,
+    OuvrirQuandMeme,
+};
+
+struct TBouton {
+    TReponse Reponse;
+    QString Legende; // "&" marks its letter
+};
+
+// A question over fenetre, with the program's title as caption and the
+// buttons in the order given. The button whose answer is defaut is pressed
+// by Enter, and is the answer to Escape and to closing the box.
+// The welcome window's letters G, P and Q (which a box takes without Alt,
+// and Q also opened most questions) are never a button's letter here:
+// std::invalid_argument, as for a default that is not among the buttons.
+TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBouton> &boutons, TReponse defaut);
 
 // A box as it was asked, and the answer it got.
 struct TBoiteDemandee {
@@ -32,7 +59,7 @@ struct TBoiteDemandee {
     QString Texte;
     QMessageBox::Icon Icone = QMessageBox::NoIcon;
     QStringList Boutons;
-    QMessageBox::StandardButtons Standards; // OK for the error box
+    QMessageBox::StandardButtons Standards; // OK for the error box and notices
     int Defaut = 0;
     int Reponse = 0;
 };
@@ -40,7 +67,7 @@ struct TBoiteDemandee {
 // For tests: while an object of this class lives, no box is shown. Each box
 // is built as it would be shown, recorded, and answered with the next
 // answer given to Repondre(), or else with its default button (OK for an
-// error box).
+// error box or a notice).
 class TBoitesSimulees {
 public:
     TBoitesSimulees();

@@ -3,9 +3,9 @@
 #include "Accelerateurs.h"
 #include "BoiteMessage.h"
 #include "CheminFichier.h"
-#include "FinEcranPerdu.h"
 #include "FinParSignal.h"
-#include "FinSansUtilisateur.h"
+#include "FinsDuCarnet.h"
+#include "OuvertureCarnet.h"
 #include "TexteAnsi.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -14,92 +14,27 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QSessionManager>
 #include <QTranslator>
 
 #include <cstdio>
-
-namespace {
-
-// The windows that a lost display must not take down with the logbook:
-// exit() runs its handlers with no object to call them on.
-TFenetresProgramme *Ouverts = nullptr;
-
-// A request to end the program from outside (the session manager's "die",
-// QCoreApplication::quit()) would close each window in turn, and the
-// logbook's close may ask a question that nobody will answer. The session
-// had its say before: end the loop at once; what the program does at
-// aboutToQuit keeps the logbook, with no box.
-class TFinSansFermetures : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *objet, QEvent *evenement) override
-    {
-        if (objet != QCoreApplication::instance() || evenement->type() != QEvent::Quit)
-            return false;
-        QCoreApplication::exit(0);
-        return true;
-    }
-};
-
-}
 
 TFenetresProgramme::TFenetresProgramme()
     : Form1_(std::make_unique<TForm1>()), Form2_(std::make_unique<TForm2>()), Form3_(std::make_unique<TForm3>())
 {
     QObject::connect(Form1_.get(), &TForm1::CarnetDemande, Form2_.get(), [this] { OuvrirCarnet(); });
     QObject::connect(Form1_.get(), &TForm1::AProposDemande, Form3_.get(), [this] { MontrerAPropos(); });
-    QObject::connect(Form1_.get(), &TForm1::FinDemandee, Form1_.get(), [] {
-        // At once: nothing is saved.
-        QCoreApplication::exit(0);
-    });
     QObject::connect(Form2_.get(), &TForm2::CarnetQuitte, Form1_.get(), [this] { QuitterCarnet(); });
     QObject::connect(Form3_.get(), &TForm3::Ferme, Form1_.get(), [this] { RendreLaMain(); });
-
-    // The desktop session is ending: save first. When the save fails and the
-    // user is there to read why, the session's end is refused, once, so
-    // that nothing typed is lost; else the recovery copy is written and the
-    // session ends.
-    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    QObject::connect(application, &QGuiApplication::commitDataRequest, Form2_.get(),
-                     [this](QSessionManager &session) {
-                         if (!SessionRefusee_ && session.allowsInteraction()) {
-                             if (!EnregistrerAvantFin()) {
-                                 SessionRefusee_ = true;
-                                 session.cancel();
-                             }
-                             session.release();
-                             return;
-                         }
-                         ConserverCarnetOuvert();
-                     },
-                     Qt::DirectConnection);
-    // Any other way out of the event loop while the logbook is open: nobody
-    // is there to answer a box.
-    QObject::connect(application, &QCoreApplication::aboutToQuit, Form2_.get(), [this] {
-        ConserverCarnetOuvert();
-        ConserverSiEcranPerdu(nullptr);
-        SignauxFinImmediate();
-    });
-    application->installEventFilter(new TFinSansFermetures(Form2_.get()));
-    // A lost display ends the process from inside Qt, past aboutToQuit.
-    Ouverts = this;
-    ConserverSiEcranPerdu([] {
-        if (Ouverts != nullptr)
-            Ouverts->ConserverCarnetOuvert();
-    });
+    // Every way out of the logbook and of the program.
+    BrancherLesFins(*qobject_cast<QApplication *>(QCoreApplication::instance()), *Form1_, *Form2_);
 }
 
 // The members go in the reverse order: Form3, Form2, Form1.
 TFenetresProgramme::~TFenetresProgramme()
 {
-    ConserverSiEcranPerdu(nullptr);
-    Ouverts = nullptr;
+    DebrancherLesFins();
 }
 
 void TFenetresProgramme::MontrerAccueil()
@@ -107,28 +42,21 @@ void TFenetresProgramme::MontrerAccueil()
     Form1_->show();
 }
 
-bool TFenetresProgramme::EnregistrerAvantFin()
-{
-    return !Form2_->isVisible() || Form2_->EnregistrerAvantFin();
-}
-
-void TFenetresProgramme::ConserverCarnetOuvert()
-{
-    if (Form2_->isVisible())
-        EnregistrerSansUtilisateur(Form2_->Table());
-}
-
 void TFenetresProgramme::OuvrirCarnet()
 {
-    // Nothing of the other copy is touched: not even a load.
-    if (!Form2_->Reserver()) {
-        MontrerErreur(Form1_.get(), QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin."));
+    if (!ReserverLeCarnet(*Form1_, *Form2_))
         return;
-    }
     Form2_->show();
     Form2_->activateWindow();
-    // A load that fails is shown while the welcome window is still on screen.
-    Form2_->Ouvrir();
+    // What the load has to say is shown while the welcome window is still
+    // on screen.
+    if (!ChargerLeCarnet(*Form2_)) {
+        Form2_->PremierPlan().Arreter();
+        Form2_->Verrou().Rendre();
+        Form2_->hide();
+        Form1_->activateWindow();
+        return;
+    }
     Form1_->hide();
     // Asked again after the hide: some platforms activate nothing when the
     // active window hides.
@@ -201,6 +129,7 @@ void PreparerApplication(QApplication &application)
     // Lets the desktop tie the running windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gravolin"));
     QApplication::setQuitOnLastWindowClosed(false);
+    ProtegerLesEntreesSorties();
     TerminerSurSignal(application);
 }
 
@@ -253,6 +182,8 @@ int Demarrer(int argc, char **argv)
 {
     // Not the application's name: the window class (WM_CLASS), which the
     // desktop entry names, stays the executable's.
+    // Before anything opens a file.
+    ProtegerLesEntreesSorties();
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     if (const std::optional<int> fin = RepondreAuxOptions(argc, argv))
         return *fin;

@@ -12,8 +12,8 @@ class TForm3;
 // The program's three windows, created in the order Form1, Form2, Form3 and
 // destroyed, in the reverse order, with this object; only shown and hidden
 // in between. The windows never reach into one another: each says what the
-// user asked, and this object, which owns them, does it. While they live,
-// the end of the program or of the desktop session saves the open logbook.
+// user asked, and this object, which owns them, does it. Every way out of
+// the logbook and of the program is in FinsDuCarnet.h.
 class TFenetresProgramme {
 public:
     TFenetresProgramme();
@@ -24,14 +24,6 @@ public:
     // The welcome window, as the program starts.
     void MontrerAccueil();
 
-    // Saves the logbook when its window is open, as the program ends.
-    // Returns false when that failed (the error box has been shown).
-    bool EnregistrerAvantFin();
-
-    // The same with nobody to answer a box: the open logbook is saved, or
-    // its recovery copy written, and the program ends anyway.
-    void ConserverCarnetOuvert();
-
 private:
     void OuvrirCarnet();
     void QuitterCarnet();
@@ -41,7 +33,6 @@ private:
     std::unique_ptr<TForm1> Form1_;
     std::unique_ptr<TForm2> Form2_;
     std::unique_ptr<TForm3> Form3_;
-    bool SessionRefusee_ = false;
 };
 
 // True when Qt has somewhere to draw: an X or Wayland display, or a

@@ -2,7 +2,9 @@
 
 #include "ControleVerifie.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 
 // What the edit and the memo share: Qt's read-only state, and the changes
@@ -18,7 +20,16 @@ public:
         QObject::connect(this, &Controle::selectionChanged, this, [this] { CurseurDeplace(); });
     }
 
-    void PermettreSaisie(bool permise) override { this->setReadOnly(!permise); }
+    void PermettreSaisie(bool permise) override
+    {
+        this->setReadOnly(!permise);
+        // A field that takes no key looks it, as a classic read-only edit:
+        // the face of a button behind its text.
+        QPalette couleurs = this->palette();
+        couleurs.setColor(QPalette::Base, permise ? QGuiApplication::palette().color(QPalette::Base)
+                                                  : couleurs.color(QPalette::Button));
+        this->setPalette(couleurs);
+    }
 
 protected:
     bool LectureSeule() const override { return this->isReadOnly(); }

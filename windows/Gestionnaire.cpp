@@ -1,11 +1,6 @@
 #include "Gestionnaire.h"
 
 #include "BoiteMessage.h"
-#include "ECarnetModifie.h"
-#include "EInOutError.h"
-
-#include <exception>
-#include <new>
 
 bool LancerGestionnaire(QWidget *fenetre, const std::function<void()> &gestionnaire)
 {
@@ -16,21 +11,4 @@ bool LancerGestionnaire(QWidget *fenetre, const std::function<void()> &gestionna
         MontrerErreur(fenetre, MessageErreurEnCours());
     }
     return false;
-}
-
-QString MessageErreurEnCours()
-{
-    try {
-        throw;
-    } catch (const EInOutError &erreur) {
-        return erreur.Message();
-    } catch (const ECarnetModifie &erreur) {
-        return erreur.Message();
-    } catch (const std::bad_alloc &) {
-        // The run-time library's own words for it.
-        return QStringLiteral("Out of memory");
-    } catch (...) {
-        // A library's internal text would tell the user nothing.
-        return QStringLiteral("Erreur inattendue : l'opération n'a pas abouti");
-    }
 }

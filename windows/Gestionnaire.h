@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageErreur.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,6 +12,3 @@ class QWidget;
 // error box, over fenetre, and goes no further: Qt's event loop must never
 // see an exception. Returns true when the handler ran to its end.
 bool LancerGestionnaire(QWidget *fenetre, const std::function<void()> &gestionnaire);
-
-// What the user reads for the error being handled; only inside a catch.
-QString MessageErreurEnCours();

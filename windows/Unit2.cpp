@@ -1,14 +1,12 @@
 #include "Unit2.h"
 
 #include "Apparence.h"
-#include "BoiteMessage.h"
 #include "CheminFichier.h"
-#include "ECarnetModifie.h"
+#include "FinsDuCarnet.h"
 #include "Gestionnaire.h"
 #include "LibellesChamps.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,7 +16,7 @@
 TForm2::TForm2()
     : TFenetre(QStringLiteral("Gravolin"), QRect(195, 105, 488, 442), Apparence::clSkyBlue,
                Apparence::clWindowText()),
-      Verrou_(CheminFichier())
+      Chemin_(CheminFichier()), Verrou_(Chemin_), PremierPlan_(new TPremierPlan(*this))
 {
     setObjectName(QStringLiteral("Form2"));
     const auto champ = [this](auto *controle, const char *nom, QRect conception) {
@@ -70,75 +68,22 @@ TForm2::TForm2()
         setTabOrder(ordre[i], ordre[i + 1]);
     Adresse->setFocus();
 
-    Fiches_ = std::make_unique<TTableFiches>(VueFiche{*Nom, *Prenom, *Adresse, *Telephone, *EMail}, CheminFichier());
+    Fiches_ = std::make_unique<TTableFiches>(VueFiche{*Nom, *Prenom, *Adresse, *Telephone, *EMail}, Chemin_);
 }
 
 TForm2::~TForm2() = default;
 
-bool TForm2::Reserver()
+void TForm2::PermettreSaisie(bool permise)
 {
-    return Verrou_.Prendre() != TVerrouCarnet::DejaOuvert;
-}
-
-bool TForm2::Ouvrir()
-{
-    return LancerGestionnaire(this, [this] { Fiches_->ChargerFiches(); });
-}
-
-bool TForm2::EnregistrerAvantFin()
-{
-    return LancerGestionnaire(this, [this] { Fiches_->EnregistrerFiches(); });
+    for (TControleTexte *champ : {static_cast<TControleTexte *>(Nom), static_cast<TControleTexte *>(Prenom),
+                                  static_cast<TControleTexte *>(Adresse), static_cast<TControleTexte *>(Telephone),
+                                  static_cast<TControleTexte *>(EMail)})
+        champ->PermettreSaisie(permise);
 }
 
 void TForm2::QuitterClick()
 {
-    Partir();
-}
-
-bool TForm2::Partir()
-{
-    const TIssue issue = Enregistrer();
-    if (issue == TIssue::Annule || (issue == TIssue::Echoue && !QuitterSansEnregistrer()))
-        return false;
-    Verrou_.Rendre();
-    emit CarnetQuitte();
-    return true;
-}
-
-TForm2::TIssue TForm2::Enregistrer()
-{
-    // After a load that failed, this saves nothing: the file was never
-    // read, and the fields took nothing since. Neither does a logbook
-    // with no change.
-    QString modifieAilleurs;
-    if (!LancerGestionnaire(this, [this, &modifieAilleurs] {
-            try {
-                Fiches_->EnregistrerFiches();
-            } catch (const ECarnetModifie &e) {
-                modifieAilleurs = e.Message();
-            }
-        }))
-        return TIssue::Echoue;
-    if (modifieAilleurs.isEmpty())
-        return TIssue::Enregistre;
-    if (PoserQuestion(this, modifieAilleurs, {QStringLiteral("&Remplacer"), QStringLiteral("&Annuler")}, 1) != 0)
-        return TIssue::Annule;
-    return LancerGestionnaire(this, [this] { Fiches_->RemplacerFiches(); }) ? TIssue::Enregistre : TIssue::Echoue;
-}
-
-bool TForm2::QuitterSansEnregistrer()
-{
-    // Whatever the user answers, nothing typed is lost: the whole table is
-    // in the copy, in the logbook's own format.
-    const QString secours = Fiches_->EcrireSecours();
-    const QString texte =
-        secours.isEmpty()
-            ? QStringLiteral("Le carnet n'a pas pu être enregistré, et aucune copie de secours n'a pu être écrite.")
-            : QStringLiteral("Le carnet n'a pas pu être enregistré. Une copie de secours de tout le carnet a été "
-                             "écrite ici :\n%1")
-                  .arg(QDir::toNativeSeparators(secours));
-    return PoserQuestion(this, texte, {QStringLiteral("&Quitter sans enregistrer"), QStringLiteral("&Rester")}, 1)
-        == 0;
+    QuitterLeCarnet(*this, TModeDepart::AvecUtilisateur);
 }
 
 void TForm2::PremierClick()
@@ -164,6 +109,6 @@ void TForm2::DernierClick()
 void TForm2::closeEvent(QCloseEvent *evenement)
 {
     bool parti = false;
-    LancerGestionnaire(this, [this, &parti] { parti = Partir(); });
+    LancerGestionnaire(this, [this, &parti] { parti = QuitterLeCarnet(*this, TModeDepart::AvecUtilisateur); });
     evenement->setAccepted(parti);
 }

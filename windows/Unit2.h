@@ -1,17 +1,24 @@
 #pragma once
 
+#include "CopieSecours.h"
 #include "EditEtMemo.h"
+#include "PremierPlan.h"
 #include "TFenetre.h"
 #include "TTableFiches.h"
 #include "VerrouCarnet.h"
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 
 // The logbook window: one entry at a time in five fields, four moves, and
-// "&Quitter", which saves and goes back to the welcome window.
+// "&Quitter", which saves and goes back to the welcome window. How the
+// logbook is opened is in OuvertureCarnet.h; how it is left, on every
+// path, in FinsDuCarnet.h.
 class TForm2 : public TFenetre {
     Q_OBJECT
 
@@ -35,23 +42,30 @@ public:
     QPushButton *Suivant;
     QPushButton *Dernier;
 
+    // The logbook's path, computed once for the table, the lock and the
+    // recovery copies.
+    const QString &Chemin() const { return Chemin_; }
     TTableFiches &Table() { return *Fiches_; }
+    TVerrouCarnet &Verrou() { return Verrou_; }
+    // Brings this window to the front when a second copy asks, while the
+    // lock is held.
+    TPremierPlan &PremierPlan() { return *PremierPlan_; }
 
-    // Takes the logbook for this copy of the program, before Ouvrir(): false
-    // when another live copy has it open. Where no lock can be made (a
-    // read-only folder, a full disk) the logbook opens without one: the
-    // save still refuses a file that another program changed.
-    bool Reserver();
+    // What the opening learnt, for the way out.
+    struct TOuverture {
+        // A recovery copy made from another version of the logbook than
+        // the one loaded was taken back: saving it replaces that version,
+        // which only the user may decide.
+        bool CopieSurAutreVersion = false;
+        // The recovery copy taken back: removed once its entries are saved.
+        std::optional<CopieSecours::TCopie> CopieReprise;
+        // The kinds of save warnings already told since the opening.
+        unsigned AvertissementsDits = 0;
+    };
+    TOuverture Ouverture;
 
-    // Loads the logbook, when the welcome window opens this one. Coming back
-    // from another window does not reload: edits not yet saved stay.
-    // Returns false when the load failed (the error box has been shown).
-    bool Ouvrir();
-
-    // Stores the shown entry and saves, when the program ends while this
-    // window is open. Returns false when that failed (the error box has
-    // been shown).
-    bool EnregistrerAvantFin();
+    // The five fields, read-only or not; read-only fields look it.
+    void PermettreSaisie(bool permise);
 
     void QuitterClick();
     void PremierClick();
@@ -60,8 +74,8 @@ public:
     void DernierClick();
 
 signals:
-    // The logbook is saved, or the user chose to leave it unsaved: the
-    // welcome window, in place of this one.
+    // The logbook is saved, or left unsaved: the welcome window, in place
+    // of this one.
     void CarnetQuitte();
 
 protected:
@@ -70,17 +84,8 @@ protected:
     void closeEvent(QCloseEvent *evenement) override;
 
 private:
-    // Saves and leaves the window. When the save cannot be done, asks
-    // what to do: returns false when the window stays open.
-    bool Partir();
-    enum class TIssue { Enregistre, Echoue, Annule };
-    // Saves, asking before replacing a logbook that another program
-    // changed: Annule when the user would rather keep that one.
-    TIssue Enregistrer();
-    // After a save that failed: writes the recovery copy and asks whether
-    // to leave all the same. Returns true when the user leaves.
-    bool QuitterSansEnregistrer();
-
+    QString Chemin_;
     std::unique_ptr<TTableFiches> Fiches_;
     TVerrouCarnet Verrou_;
+    TPremierPlan *PremierPlan_;
 };

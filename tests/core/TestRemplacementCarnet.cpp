@@ -5,6 +5,7 @@
 #include "ECarnetModifie.h"
 #include "EInOutError.h"
 #include "FichierFiches.h"
+#include "MessageErreur.h"
 #include "SauvegardesCarnet.h"
 #include "SupportDisqueMemoire.h"
 #include "SupportOctets.h"
@@ -64,17 +65,18 @@ QList<QByteArray> Sauvegardes(const QString &carnet)
     return contenus;
 }
 
+// What the user would read for the error code raises; "" when none.
 QString ErreurDe(const std::function<void()> &code)
 {
     try {
         code();
-    } catch (const ECarnetModifie &) {
-        return QStringLiteral("ECarnetModifie");
-    } catch (const EInOutError &erreur) {
-        return erreur.Message();
+    } catch (...) {
+        return MessageErreurEnCours();
     }
     return {};
 }
+
+const QString CarnetModifie = ECarnetModifie().Message();
 
 enum class Changement { Aucun, RemplaceParRenommage, ReecritMemeTaille, ReecritPlusLong, Supprime, CreeApresAbsence, Touche };
 
@@ -170,7 +172,7 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
         QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{autre});
         return;
     }
-    QCOMPARE(erreur, QStringLiteral("ECarnetModifie"));
+    QCOMPARE(erreur, CarnetModifie);
     QCOMPARE(QFileInfo::exists(Chemin_), changement != Changement::Supprime);
     if (!autre.isEmpty())
         QCOMPARE(LireOctets(Chemin_), autre);
@@ -199,7 +201,7 @@ void TestRemplacementCarnet::empreinteRendueSertALaSuivante()
     // A stale identity, kept from before the last save, is refused.
     const TEmpreinte ancienne = FichierFiches::Charger(Chemin_).Empreinte;
     FichierFiches::Enregistrer(Chemin_, Version(4), ancienne);
-    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, Version(5), ancienne); }), QStringLiteral("ECarnetModifie"));
+    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, Version(5), ancienne); }), CarnetModifie);
     QCOMPARE(LireOctets(Chemin_), Octets(Version(4)));
 }
 

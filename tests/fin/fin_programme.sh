@@ -196,7 +196,7 @@ if [ "$cas" = lecture-seule ]; then
     [ "$enregistrements" -eq 0 ] || echec "$enregistrements enregistrements d'un carnet en lecture seule"
     cmp -s "$carnet" "$temp/vide.adr" || echec "le carnet en lecture seule a changé"
     grep -q "n'a pas pu être enregistré" "$temp/gravolin.log" || echec "rien ne dit que l'enregistrement a échoué"
-    copie=$(sed -n 's/.*Copie de secours : //p' "$temp/gravolin.log")
+    copie=$(sed -n 's|.*Copie de secours[^/]*||p' "$temp/gravolin.log")
     case $copie in "$XDG_STATE_HOME"/gravolin/secours/peche-*.adr) ;; *) echec "copie de secours annoncée : « $copie »" ;; esac
     [ "$(wc -c <"$copie")" -eq 1280 ] || echec "la copie de secours n'a pas une fiche de 1280 octets"
     tail -c +513 "$copie" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans la copie de secours"

@@ -18,11 +18,22 @@
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(std::function<void(QMessageBox *)>)
+Q_DECLARE_METATYPE(QList<TBouton>)
 
 namespace {
 
-const QStringList QuitterOuRester{QStringLiteral("&Quitter sans enregistrer"), QStringLiteral("&Rester")};
-const QStringList RemplacerOuAnnuler{QStringLiteral("&Remplacer"), QStringLiteral("&Annuler")};
+const QList<TBouton> ReessayerOuAccueil{{TReponse::Reessayer, QStringLiteral("&Réessayer")},
+                                        {TReponse::RevenirAccueil, QStringLiteral("Revenir à l'&accueil")}};
+const QList<TBouton> EnregistrerOuAnnuler{{TReponse::EnregistrerMaVersion, QStringLiteral("&Enregistrer ma version")},
+                                          {TReponse::Annuler, QStringLiteral("&Annuler")}};
+
+QStringList Legendes(const QList<TBouton> &boutons)
+{
+    QStringList legendes;
+    for (const TBouton &bouton : boutons)
+        legendes << bouton.Legende;
+    return legendes;
+}
 
 // What the real box showed once it was on screen.
 struct TVraieBoite {
@@ -87,11 +98,13 @@ private slots:
     void erreur();
     void reponsesDonneesDAvance();
     void reponseOuDefautImpossible();
+    void avis();
 };
 
 void TestBoites::question_data()
 {
-    QTest::addColumn<QStringList>("boutons");
+    // The buttons, the index of the default and of the expected answer.
+    QTest::addColumn<QList<TBouton>>("boutons");
     QTest::addColumn<int>("defaut");
     QTest::addColumn<std::function<void(QMessageBox *)>>("agir");
     QTest::addColumn<int>("reponse");
@@ -100,29 +113,32 @@ void TestBoites::question_data()
     const Action entree = [](QMessageBox *b) { Touche(b, Qt::Key_Return); };
     const Action echap = [](QMessageBox *b) { Touche(b, Qt::Key_Escape); };
     const Action cadre = [](QMessageBox *b) { b->windowHandle()->close(); };
-    const Action altQ = [](QMessageBox *b) { Touche(b, Qt::Key_Q, Qt::AltModifier); };
-    const Action q = [](QMessageBox *b) { Touche(b, Qt::Key_Q); };
+    const Action altA = [](QMessageBox *b) { Touche(b, Qt::Key_A, Qt::AltModifier); };
+    const Action a = [](QMessageBox *b) { Touche(b, Qt::Key_A); };
     const Action r = [](QMessageBox *b) { Touche(b, Qt::Key_R); };
     const Action maja = [](QMessageBox *b) { Touche(b, Qt::Key_A, Qt::ShiftModifier); };
     const Action x = [](QMessageBox *b) { Touche(b, Qt::Key_X); Touche(b, Qt::Key_Escape); };
+    // The key that opened the box, pressed again by a hurried hand.
+    const Action altQ = [](QMessageBox *b) { Touche(b, Qt::Key_Q, Qt::AltModifier); Touche(b, Qt::Key_Escape); };
     const Action clicPremier = [](QMessageBox *b) { QTest::mouseClick(b->buttons().constFirst(), Qt::LeftButton); };
 
-    QTest::newRow("Entrée, défaut Rester") << QuitterOuRester << 1 << entree << 1;
-    QTest::newRow("Entrée, défaut Quitter") << QuitterOuRester << 0 << entree << 0;
-    QTest::newRow("Échap, défaut Rester") << QuitterOuRester << 1 << echap << 1;
-    QTest::newRow("Échap, défaut Quitter") << QuitterOuRester << 0 << echap << 0;
-    QTest::newRow("fermée par son cadre") << QuitterOuRester << 1 << cadre << 1;
-    QTest::newRow("Alt+Q") << QuitterOuRester << 1 << altQ << 0;
-    QTest::newRow("q seul") << QuitterOuRester << 1 << q << 0;
-    QTest::newRow("r seul") << QuitterOuRester << 0 << r << 1;
-    QTest::newRow("A majuscule") << RemplacerOuAnnuler << 0 << maja << 1;
-    QTest::newRow("lettre sans bouton, puis Échap") << RemplacerOuAnnuler << 1 << x << 1;
-    QTest::newRow("clic") << RemplacerOuAnnuler << 1 << clicPremier << 0;
+    QTest::newRow("Entrée, défaut Réessayer") << ReessayerOuAccueil << 0 << entree << 0;
+    QTest::newRow("Entrée, défaut accueil") << ReessayerOuAccueil << 1 << entree << 1;
+    QTest::newRow("Échap, défaut Réessayer") << ReessayerOuAccueil << 0 << echap << 0;
+    QTest::newRow("Échap, défaut accueil") << ReessayerOuAccueil << 1 << echap << 1;
+    QTest::newRow("fermée par son cadre") << ReessayerOuAccueil << 0 << cadre << 0;
+    QTest::newRow("Alt+A") << ReessayerOuAccueil << 0 << altA << 1;
+    QTest::newRow("a seul") << ReessayerOuAccueil << 0 << a << 1;
+    QTest::newRow("r seul") << ReessayerOuAccueil << 1 << r << 0;
+    QTest::newRow("Alt+Q ne répond pas, puis Échap") << ReessayerOuAccueil << 0 << altQ << 0;
+    QTest::newRow("A majuscule") << EnregistrerOuAnnuler << 0 << maja << 1;
+    QTest::newRow("lettre sans bouton, puis Échap") << EnregistrerOuAnnuler << 1 << x << 1;
+    QTest::newRow("clic") << EnregistrerOuAnnuler << 1 << clicPremier << 0;
 }
 
 void TestBoites::question()
 {
-    QFETCH(QStringList, boutons);
+    QFETCH(QList<TBouton>, boutons);
     QFETCH(int, defaut);
     QFETCH(std::function<void(QMessageBox *)>, agir);
     QFETCH(int, reponse);
@@ -132,16 +148,18 @@ void TestBoites::question()
     QVERIFY(QTest::qWaitForWindowActive(&fenetre));
     TVraieBoite vue;
     const QString texte = QStringLiteral("Le carnet a changé sur le disque.");
-    const int choisi = AvecLaVraieBoite([&] { return PoserQuestion(&fenetre, texte, boutons, defaut); }, agir, vue);
+    TReponse choisie{};
+    AvecLaVraieBoite([&] { choisie = PoserQuestion(&fenetre, texte, boutons, boutons[defaut].Reponse); return 0; },
+                     agir, vue);
 
     QVERIFY(!vue.Secours);
-    QCOMPARE(choisi, reponse);
+    QCOMPARE(choisie, boutons[reponse].Reponse);
     QCOMPARE(vue.Titre, TitreApplication());
     QCOMPARE(vue.Texte, texte);
     QCOMPARE(vue.Icone, QMessageBox::Question);
-    QCOMPARE(vue.Boutons, boutons);
-    QCOMPARE(vue.Defaut, boutons[defaut]);
-    QCOMPARE(vue.Focus, boutons[defaut]);
+    QCOMPARE(vue.Boutons, Legendes(boutons));
+    QCOMPARE(vue.Defaut, boutons[defaut].Legende);
+    QCOMPARE(vue.Focus, boutons[defaut].Legende);
     // The window the box was asked over has the focus back.
     QTRY_VERIFY(fenetre.isActiveWindow());
 }
@@ -176,11 +194,14 @@ void TestBoites::reponsesDonneesDAvance()
     simulees.Repondre(1);
     QCOMPARE(simulees.ReponsesEnAttente(), 2);
 
-    QCOMPARE(PoserQuestion(nullptr, QStringLiteral("Première ?"), QuitterOuRester, 1), 0);
-    QCOMPARE(PoserQuestion(nullptr, QStringLiteral("Deuxième ?"), RemplacerOuAnnuler, 0), 1);
+    QCOMPARE(PoserQuestion(nullptr, QStringLiteral("Première ?"), ReessayerOuAccueil, TReponse::RevenirAccueil),
+             TReponse::Reessayer);
+    QCOMPARE(PoserQuestion(nullptr, QStringLiteral("Deuxième ?"), EnregistrerOuAnnuler, TReponse::EnregistrerMaVersion),
+             TReponse::Annuler);
     QCOMPARE(simulees.ReponsesEnAttente(), 0);
     // Nothing given: the default, and OK for an error.
-    QCOMPARE(PoserQuestion(nullptr, QStringLiteral("Troisième ?"), RemplacerOuAnnuler, 1), 1);
+    QCOMPARE(PoserQuestion(nullptr, QStringLiteral("Troisième ?"), EnregistrerOuAnnuler, TReponse::Annuler),
+             TReponse::Annuler);
     MontrerErreur(nullptr, QStringLiteral("File access denied"));
 
     QVERIFY2(aLEcran.isEmpty(), qPrintable(aLEcran.join(u',')));
@@ -189,11 +210,11 @@ void TestBoites::reponsesDonneesDAvance()
     QCOMPARE(boites[0].Titre, TitreApplication());
     QCOMPARE(boites[0].Texte, QStringLiteral("Première ?"));
     QCOMPARE(boites[0].Icone, QMessageBox::Question);
-    QCOMPARE(boites[0].Boutons, QuitterOuRester);
+    QCOMPARE(boites[0].Boutons, Legendes(ReessayerOuAccueil));
     QCOMPARE(boites[0].Standards, QMessageBox::StandardButtons());
     QCOMPARE(boites[0].Defaut, 1);
     QCOMPARE(boites[0].Reponse, 0);
-    QCOMPARE(boites[1].Boutons, RemplacerOuAnnuler);
+    QCOMPARE(boites[1].Boutons, Legendes(EnregistrerOuAnnuler));
     QCOMPARE(boites[1].Reponse, 1);
     QCOMPARE(boites[2].Reponse, 1);
     QCOMPARE(boites[3].Titre, TitreApplication());
@@ -206,12 +227,39 @@ void TestBoites::reponsesDonneesDAvance()
 void TestBoites::reponseOuDefautImpossible()
 {
     TBoitesSimulees simulees;
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PoserQuestion(nullptr, QStringLiteral("?"), QuitterOuRester, 2));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PoserQuestion(nullptr, QStringLiteral("?"), QStringList(), 0));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             PoserQuestion(nullptr, QStringLiteral("?"), ReessayerOuAccueil, TReponse::Annuler));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PoserQuestion(nullptr, QStringLiteral("?"), {}, TReponse::Annuler));
+    // The welcome window's letters are never a button's: a box takes them
+    // without Alt, and "Q" opened the box in the first place.
+    for (const QString &legende : {QStringLiteral("&Quitter sans enregistrer"), QStringLiteral("&Gravolin"),
+                                   QStringLiteral("A &propos")}) {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 PoserQuestion(nullptr, QStringLiteral("?"),
+                                               {{TReponse::Annuler, QStringLiteral("&Annuler")},
+                                                {TReponse::QuitterSansEnregistrer, legende}},
+                                               TReponse::Annuler));
+    }
     simulees.Repondre(2);
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, PoserQuestion(nullptr, QStringLiteral("?"), QuitterOuRester, 0));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                             PoserQuestion(nullptr, QStringLiteral("?"), ReessayerOuAccueil, TReponse::Reessayer));
     // Only one simulation at a time: a second would steal the first's answers.
     QVERIFY_THROWS_EXCEPTION(std::logic_error, TBoitesSimulees());
+}
+
+void TestBoites::avis()
+{
+    QWidget fenetre;
+    fenetre.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fenetre));
+    TVraieBoite vue;
+    const QString texte = QStringLiteral("Le carnet est enregistré.");
+    AvecLaVraieBoite([&] { MontrerAvis(&fenetre, QMessageBox::Warning, texte); return 0; },
+                     [](QMessageBox *b) { Touche(b, Qt::Key_Escape); }, vue);
+    QVERIFY(!vue.Secours);
+    QCOMPARE(vue.Texte, texte);
+    QCOMPARE(vue.Icone, QMessageBox::Warning);
+    QVERIFY(vue.OkSeul);
 }
 
 GRAVOLIN_TESTS_FENETRES(TestBoites)

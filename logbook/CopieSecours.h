@@ -1,0 +1,48 @@
+#pragma once
+
+#include "TFiche.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <span>
+
+// The recovery copy: what the user typed, written aside when the logbook
+// itself cannot be saved, and offered back at the next opening.
+//
+// A copy is a logbook file of its own ("peche-2026-12-15-120100.adr", in
+// the logbook's format, readable by anything that reads a logbook), in
+// $XDG_STATE_HOME/gravolin/secours/ (~/.local/state by default), else in
+// the system's temporary folder. Beside it, "….adr.origine" says which
+// logbook it belongs to and which version of that logbook (its content
+// digest) the edits started from. One copy per logbook: a new one replaces
+// the one before, once it is safely written. Files without a companion
+// are never touched: they are not this program's copies of that logbook.
+namespace CopieSecours {
+
+struct TCopie {
+    QString Chemin;       // the copy itself
+    QString Carnet;       // the logbook it was made from
+    QByteArray Condensat; // digest of the version it started from; empty when that logbook had no file
+    QDateTime Quand;      // when it was written
+    qint64 Taille = 0;    // in bytes
+};
+
+// Writes fiches, then reste (the bytes after the last whole record), never
+// over an existing file, mode 0600, flushed to disk; then removes the
+// earlier copies of the same logbook. Returns the copy's path, or "" when
+// none could be written. Never throws, never needs Qt's time zone or
+// locale: it is also called from exit()'s handlers.
+QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste,
+               const QByteArray &condensat) noexcept;
+
+// The latest copy of carnet that was neither taken back nor deleted.
+std::optional<TCopie> Trouver(const QString &carnet);
+
+// Removes the copy and its companion file. False when the copy is still there.
+bool Supprimer(const TCopie &copie);
+
+}
