@@ -12,7 +12,9 @@ namespace {
 
 TBoitesSimulees *Simulation = nullptr;
 
-// Shows boite and waits for the user's answer, the index of one of boutons.
+// Shows boite and waits for the user's answer, the index of one of boutons;
+// TBoitesSimulees::Echap for a box left by Escape or its frame when that
+// has an answer of its own (a button not shown).
 int Demander(QWidget *fenetre, QMessageBox &boite, const QList<QAbstractButton *> &boutons, int defaut)
 {
     if (Simulation != nullptr)
@@ -20,6 +22,8 @@ int Demander(QWidget *fenetre, QMessageBox &boite, const QList<QAbstractButton *
     boite.setWindowModality(Qt::ApplicationModal);
     boite.exec();
     const qsizetype choisi = boutons.indexOf(boite.clickedButton());
+    if (choisi < 0 && boite.clickedButton() != nullptr && boite.clickedButton() == boite.escapeButton())
+        return TBoitesSimulees::Echap;
     // Back to the window where the box arose; some platforms activate
     // nothing when a box closes.
     if (fenetre != nullptr && fenetre->isVisible())
@@ -49,7 +53,8 @@ void MontrerAvis(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte
     Demander(fenetre, boite, {boite.button(QMessageBox::Ok)}, 0);
 }
 
-TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBouton> &boutons, TReponse defaut)
+TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBouton> &boutons, TReponse defaut,
+                       std::optional<TReponse> echap)
 {
     qsizetype indexDefaut = -1;
     for (qsizetype i = 0; i < boutons.size(); ++i) {
@@ -67,8 +72,18 @@ TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBout
     for (const TBouton &bouton : boutons)
         ajoutes << boite.addButton(bouton.Legende, QMessageBox::ActionRole);
     boite.setDefaultButton(qobject_cast<QPushButton *>(ajoutes[indexDefaut]));
-    boite.setEscapeButton(ajoutes[indexDefaut]);
-    return boutons[Demander(fenetre, boite, ajoutes, static_cast<int>(indexDefaut))].Reponse;
+    if (echap) {
+        // Escape and the frame press a button that is never shown.
+        QPushButton *cache = boite.addButton(QString(), QMessageBox::RejectRole);
+        cache->hide();
+        boite.setEscapeButton(cache);
+    } else {
+        boite.setEscapeButton(ajoutes[indexDefaut]);
+    }
+    const int choisi = Demander(fenetre, boite, ajoutes, static_cast<int>(indexDefaut));
+    if (choisi == TBoitesSimulees::Echap)
+        return echap.value_or(defaut);
+    return boutons[choisi].Reponse;
 }
 
 TBoitesSimulees::TBoitesSimulees()
@@ -94,8 +109,14 @@ int TBoitesSimulees::Simuler(const QMessageBox &boite, const QList<QAbstractButt
     demandee.Standards = boite.standardButtons();
     demandee.Defaut = defaut;
     demandee.Reponse = Reponses_.isEmpty() ? defaut : Reponses_.takeFirst();
-    if (demandee.Reponse < 0 || demandee.Reponse >= boutons.size())
+    demandee.EchapAPart = boite.escapeButton() != nullptr && !boutons.contains(boite.escapeButton());
+    if (demandee.Reponse == Echap && !demandee.EchapAPart) {
+        // As the real box: its escape button, else the default one.
+        const qsizetype echap = boutons.indexOf(boite.escapeButton());
+        demandee.Reponse = echap < 0 ? defaut : static_cast<int>(echap);
+    } else if (demandee.Reponse != Echap && (demandee.Reponse < 0 || demandee.Reponse >= boutons.size())) {
         throw std::out_of_range("no such button in the box");
+    }
     Demandees_ << demandee;
     if (AChaqueBoite)
         AChaqueBoite(demandee);

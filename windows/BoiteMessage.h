@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -38,6 +39,7 @@ enum class TReponse {
     SupprimerCopie,
     CommencerCarnetVide,
     OuvrirQuandMeme,
+    Rester, // Escape: the box closes, nothing else happens
 };
 
 struct TBouton {
@@ -47,11 +49,13 @@ struct TBouton {
 
 // A question over fenetre, with the program's title as caption and the
 // buttons in the order given. The button whose answer is defaut is pressed
-// by Enter, and is the answer to Escape and to closing the box.
+// by Enter. Escape and closing the box answer echap when given (an answer
+// no button shows, such as staying where one was), else defaut.
 // The welcome window's letters G, P and Q (which a box takes without Alt,
 // and Q also opened most questions) are never a button's letter here:
 // std::invalid_argument, as for a default that is not among the buttons.
-TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBouton> &boutons, TReponse defaut);
+TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBouton> &boutons, TReponse defaut,
+                       std::optional<TReponse> echap = std::nullopt);
 
 // A box as it was asked, and the answer it got.
 struct TBoiteDemandee {
@@ -61,7 +65,8 @@ struct TBoiteDemandee {
     QStringList Boutons;
     QMessageBox::StandardButtons Standards; // OK for the error box and notices
     int Defaut = 0;
-    int Reponse = 0;
+    int Reponse = 0; // TBoitesSimulees::Echap: left by Escape
+    bool EchapAPart = false; // Escape has an answer of its own
 };
 
 // For tests: while an object of this class lives, no box is shown. Each box
@@ -74,7 +79,8 @@ public:
     ~TBoitesSimulees();
     Q_DISABLE_COPY(TBoitesSimulees)
 
-    // The answer to the next box that is asked: a button's index.
+    // The answer to the next box that is asked: a button's index, or Echap.
+    static constexpr int Echap = -1;
     void Repondre(int bouton) { Reponses_ << bouton; }
     // Answers given but not used yet.
     qsizetype ReponsesEnAttente() const { return Reponses_.size(); }

@@ -69,24 +69,30 @@ TCause CauseEnCours()
 
 QString EcrireCopie(TForm2 &carnet)
 {
-    return carnet.Table().EcrireSecours();
+    const QString chemin = carnet.Table().EcrireSecours();
+    if (!chemin.isEmpty()) {
+        // The copy before it, if any, is gone: this one holds everything.
+        carnet.Ouverture.Copie = CopieSecours::TCopie{chemin, carnet.Chemin(), {}, {}, 0};
+    }
+    return chemin;
 }
 
 // After each save that reached the disk.
 void Enregistre(TForm2 &carnet, TModeDepart mode)
 {
     carnet.Ouverture.CopieSurAutreVersion = false;
-    if (carnet.Ouverture.CopieReprise) {
-        // Its entries are in the logbook now.
-        CopieSecours::Supprimer(*carnet.Ouverture.CopieReprise);
-        carnet.Ouverture.CopieReprise.reset();
+    if (carnet.Ouverture.Copie) {
+        // What it holds is in the logbook now.
+        CopieSecours::Supprimer(*carnet.Ouverture.Copie);
+        carnet.Ouverture.Copie.reset();
     }
     static_cast<void>(mode);
 }
 
 // After the English error box of a failed save: what happened, what is
-// kept where, what to do. True when the user retries.
-bool ReessayerApresEchec(TForm2 &carnet, const TCause &cause, const QString &copie)
+// kept where, what to do. Escape and the box's close keep the user in the
+// logbook window, with everything typed.
+TReponse QuestionEchec(TForm2 &carnet, const TCause &cause, const QString &copie)
 {
     const QString quoi = QStringLiteral("Le carnet n'a pas pu être enregistré\u00A0: %1.").arg(cause.Quoi);
     if (!copie.isEmpty()) {
@@ -99,8 +105,7 @@ bool ReessayerApresEchec(TForm2 &carnet, const TCause &cause, const QString &cop
         return PoserQuestion(&carnet, texte,
                              {{TReponse::Reessayer, QStringLiteral("&Réessayer")},
                               {TReponse::RevenirAccueil, QStringLiteral("Revenir à l'&accueil")}},
-                             TReponse::Reessayer)
-            == TReponse::Reessayer;
+                             TReponse::Reessayer, TReponse::Rester);
     }
     const QString texte =
         quoi
@@ -111,8 +116,7 @@ bool ReessayerApresEchec(TForm2 &carnet, const TCause &cause, const QString &cop
     return PoserQuestion(&carnet, texte,
                          {{TReponse::Reessayer, QStringLiteral("&Réessayer")},
                           {TReponse::AbandonnerModifications, QStringLiteral("&Abandonner mes modifications")}},
-                         TReponse::Reessayer)
-        == TReponse::Reessayer;
+                         TReponse::Reessayer, TReponse::Rester);
 }
 
 TReponse QuestionModifieAilleurs(TForm2 &carnet, const QString &quoi)
@@ -193,8 +197,14 @@ bool DecisionAvecUtilisateur(TForm2 &carnet)
         // The run-time library's box first, as it always was; then what it
         // means, in French.
         MontrerErreur(&carnet, erreur);
-        if (!ReessayerApresEchec(carnet, cause, EcrireCopie(carnet)))
+        switch (QuestionEchec(carnet, cause, EcrireCopie(carnet))) {
+        case TReponse::Reessayer:
+            continue;
+        case TReponse::Rester:
+            return false;
+        default:
             return true;
+        }
     }
 }
 

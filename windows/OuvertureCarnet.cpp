@@ -62,7 +62,7 @@ void OffrirCopie(TForm2 &carnet)
     case TReponse::ReprendreCopie:
         table.Reprendre(std::move(fiches));
         carnet.Ouverture.CopieSurAutreVersion = autreVersion;
-        carnet.Ouverture.CopieReprise = copie;
+        carnet.Ouverture.Copie = copie;
         break;
     case TReponse::SupprimerCopie:
         CopieSecours::Supprimer(*copie);

@@ -57,8 +57,9 @@ public:
         // the one loaded was taken back: saving it replaces that version,
         // which only the user may decide.
         bool CopieSurAutreVersion = false;
-        // The recovery copy taken back: removed once its entries are saved.
-        std::optional<CopieSecours::TCopie> CopieReprise;
+        // The recovery copy that holds this opening's edits, taken back or
+        // written after a failed save: removed once they are saved.
+        std::optional<CopieSecours::TCopie> Copie;
         // The kinds of save warnings already told since the opening.
         unsigned AvertissementsDits = 0;
     };

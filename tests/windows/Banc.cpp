@@ -73,7 +73,7 @@ QStringList TBanc::CopiesSecours() const
 {
     const QDir dossier(DossierSecours());
     QStringList copies;
-    for (const QString &nom : dossier.entryList(QDir::Files, QDir::Name))
+    for (const QString &nom : dossier.entryList({QStringLiteral("*.adr")}, QDir::Files, QDir::Name))
         copies << dossier.filePath(nom);
     return copies;
 }

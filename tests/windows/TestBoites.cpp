@@ -19,6 +19,7 @@
 
 Q_DECLARE_METATYPE(std::function<void(QMessageBox *)>)
 Q_DECLARE_METATYPE(QList<TBouton>)
+Q_DECLARE_METATYPE(TReponse)
 
 namespace {
 
@@ -63,8 +64,10 @@ int AvecLaVraieBoite(const std::function<int()> &poser, const std::function<void
         vue.Titre = boite->windowTitle();
         vue.Texte = boite->text();
         vue.Icone = boite->icon();
-        for (const QAbstractButton *bouton : boite->buttons())
-            vue.Boutons << bouton->text();
+        for (const QAbstractButton *bouton : boite->buttons()) {
+            if (bouton->isVisible())
+                vue.Boutons << bouton->text();
+        }
         vue.OkSeul = boite->standardButtons() == QMessageBox::Ok && boite->buttons().size() == 1;
         if (const QPushButton *defaut = boite->defaultButton())
             vue.Defaut = defaut->text();
@@ -95,6 +98,8 @@ class TestBoites : public QObject {
 private slots:
     void question_data();
     void question();
+    void echapAPart_data();
+    void echapAPart();
     void erreur();
     void reponsesDonneesDAvance();
     void reponseOuDefautImpossible();
@@ -162,6 +167,43 @@ void TestBoites::question()
     QCOMPARE(vue.Focus, boutons[defaut].Legende);
     // The window the box was asked over has the focus back.
     QTRY_VERIFY(fenetre.isActiveWindow());
+}
+
+void TestBoites::echapAPart_data()
+{
+    QTest::addColumn<std::function<void(QMessageBox *)>>("agir");
+    QTest::addColumn<TReponse>("reponse");
+    using Action = std::function<void(QMessageBox *)>;
+    QTest::newRow("Échap") << Action([](QMessageBox *b) { Touche(b, Qt::Key_Escape); }) << TReponse::Rester;
+    QTest::newRow("cadre") << Action([](QMessageBox *b) { b->windowHandle()->close(); }) << TReponse::Rester;
+    QTest::newRow("Entrée") << Action([](QMessageBox *b) { Touche(b, Qt::Key_Return); }) << TReponse::Reessayer;
+    QTest::newRow("Alt+Q, Entrée, Alt+Q, Échap")
+        << Action([](QMessageBox *b) {
+               Touche(b, Qt::Key_Q, Qt::AltModifier);
+               QTest::keyClick(b, Qt::Key_Q, Qt::AltModifier);
+               Touche(b, Qt::Key_Escape);
+           })
+        << TReponse::Rester;
+}
+
+void TestBoites::echapAPart()
+{
+    QFETCH(std::function<void(QMessageBox *)>, agir);
+    QFETCH(TReponse, reponse);
+    QWidget fenetre;
+    fenetre.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fenetre));
+    TVraieBoite vue;
+    TReponse choisie{};
+    AvecLaVraieBoite([&] {
+        choisie = PoserQuestion(&fenetre, QStringLiteral("?"), ReessayerOuAccueil, TReponse::Reessayer, TReponse::Rester);
+        return 0;
+    }, agir, vue);
+    QVERIFY(!vue.Secours);
+    QCOMPARE(choisie, reponse);
+    // The button that Escape presses is never shown.
+    QCOMPARE(vue.Boutons, Legendes(ReessayerOuAccueil));
+    QCOMPARE(vue.Defaut, QStringLiteral("&Réessayer"));
 }
 
 void TestBoites::erreur()

@@ -4,6 +4,7 @@
 // behind the user's back, and nothing typed is lost.
 
 #include "Banc.h"
+#include "PremierPlan.h"
 #include "SauvegardesCarnet.h"
 #include "SupportDisqueMemoire.h"
 #include "SupportOctets.h"
@@ -75,17 +76,24 @@ private slots:
     void finSansUtilisateurNeRemplacePas_data();
     void finSansUtilisateurNeRemplacePas();
     void deuxiemeCopieResteALAccueil();
+    void premierPlanALaDemande();
     void disquePlein();
 };
+
+const QStringList BoutonsModifie{QStringLiteral("&Enregistrer ma version"), QStringLiteral("Quitter &sans enregistrer"),
+                                 QStringLiteral("&Annuler")};
 
 void TestCarnetPartage::carnetRemplaceParUnAutre_data()
 {
     QTest::addColumn<int>("reponse");
     QTest::addColumn<bool>("parLeCadre");
-    QTest::newRow("« Annuler »") << 1 << false;
-    QTest::newRow("« Remplacer »") << 0 << false;
-    QTest::newRow("cadre, « Annuler »") << 1 << true;
-    QTest::newRow("cadre, « Remplacer »") << 0 << true;
+    QTest::newRow("« Enregistrer ma version »") << 0 << false;
+    QTest::newRow("« Quitter sans enregistrer »") << 1 << false;
+    QTest::newRow("« Annuler »") << 2 << false;
+    QTest::newRow("Échap") << int(TBoitesSimulees::Echap) << false;
+    QTest::newRow("cadre, « Enregistrer ma version »") << 0 << true;
+    QTest::newRow("cadre, « Quitter sans enregistrer »") << 1 << true;
+    QTest::newRow("cadre, « Annuler »") << 2 << true;
 }
 
 void TestCarnetPartage::carnetRemplaceParUnAutre()
@@ -94,31 +102,73 @@ void TestCarnetPartage::carnetRemplaceParUnAutre()
     QFETCH(bool, parLeCadre);
     TBanc banc;
     ModifierPendantUnRemplacement(banc);
+    const auto quitter = [parLeCadre] {
+        if (parLeCadre)
+            Form2->close();
+        else
+            Cliquer(Form2->Quitter);
+    };
 
     banc.Repondre(reponse);
-    if (parLeCadre)
-        Form2->close();
-    else
-        Cliquer(Form2->Quitter);
+    quitter();
     QCOMPARE(banc.Boites().size(), 1);
     const TBoiteVue &question = banc.Boites().front();
     QCOMPARE(question.Icone, QMessageBox::Question);
-    QCOMPARE(question.Texte, TexteModifie);
-    QCOMPARE(question.Boutons, (QStringList{QStringLiteral("&Remplacer"), QStringLiteral("&Annuler")}));
-    QCOMPARE(question.Defaut, 1);
-    QVERIFY(banc.CopiesSecours().isEmpty());
+    // What replaces what, and where the other version goes.
+    QVERIFY2(question.Texte.startsWith(TexteModifie + QStringLiteral("\n\n")), qPrintable(question.Texte));
+    QVERIFY2(question.Texte.contains(QStringLiteral("remplace la version de l'autre programme par la vôtre")),
+             qPrintable(question.Texte));
+    QVERIFY2(question.Texte.contains(QStringLiteral("sauvegardes")), qPrintable(question.Texte));
+    QCOMPARE(question.Boutons, BoutonsModifie);
+    QCOMPARE(question.Defaut, 2);
 
-    if (reponse == 1) {
-        // The other version stays, and so does what was typed, to decide later.
-        QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+    switch (reponse) {
+    case 0:
+        QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+        QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
+        QCOMPARE(Sauvegardes(banc.CheminCarnet()), QList<QByteArray>{FicheAutre});
+        QVERIFY(banc.CopiesSecours().isEmpty());
+        return;
+    case 1: {
+        // The other version stays; mine is a copy, offered at the next
+        // opening with both counts, and saving it asks again.
+        QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
         QCOMPARE(LireOctets(banc.CheminCarnet()), FicheAutre);
-        QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
         QVERIFY(Sauvegardes(banc.CheminCarnet()).isEmpty());
+        QCOMPARE(banc.CopiesSecours().size(), 1);
+        QCOMPARE(LireOctets(banc.CopiesSecours().front()), Fiche1Modifiee);
+        banc.Repondre(0); // « Reprendre cette copie »
+        banc.Repondre(0); // « Enregistrer ma version »
+        OuvrirCarnet();
+        QCOMPARE(banc.Boites().size(), 2);
+        QVERIFY2(banc.Boites()[1].Texte.contains(QStringLiteral("Le carnet a changé depuis\u00A0: il contient "
+                                                                "maintenant 1\u00A0fiche")),
+                 qPrintable(banc.Boites()[1].Texte));
+        QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
+        quitter();
+        QCOMPARE(banc.Boites().size(), 3);
+        QCOMPARE(banc.Boites()[2].Boutons, BoutonsModifie);
+        QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+        QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
+        QCOMPARE(Sauvegardes(banc.CheminCarnet()), QList<QByteArray>{FicheAutre});
+        QVERIFY(banc.CopiesSecours().isEmpty());
         return;
     }
+    default:
+        break;
+    }
+    // The other version stays, and so does what was typed, to decide later;
+    // asking again always has a way out.
+    QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+    QCOMPARE(LireOctets(banc.CheminCarnet()), FicheAutre);
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
+    QVERIFY(Sauvegardes(banc.CheminCarnet()).isEmpty());
+    QVERIFY(banc.CopiesSecours().isEmpty());
+    banc.Repondre(1);
+    quitter();
+    QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
-    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
-    QCOMPARE(Sauvegardes(banc.CheminCarnet()), QList<QByteArray>{FicheAutre});
+    QCOMPARE(banc.CopiesSecours().size(), 1);
 }
 
 void TestCarnetPartage::finSansUtilisateurNeRemplacePas_data()
@@ -159,7 +209,12 @@ void TestCarnetPartage::deuxiemeCopieResteALAccueil()
 
     Cliquer(Form1->Button1);
     QCOMPARE(banc.Boites().size(), 1);
-    QCOMPARE(banc.Boites()[0].Texte, QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin."));
+    // Not an error: what to do.
+    QVERIFY2(banc.Boites()[0].Texte.startsWith(QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin")),
+             qPrintable(banc.Boites()[0].Texte));
+    QVERIFY2(banc.Boites()[0].Texte.contains(QStringLiteral("quittez-le d'abord dans l'autre Gravolin")),
+             qPrintable(banc.Boites()[0].Texte));
+    QCOMPARE(banc.Boites()[0].Icone, QMessageBox::Information);
     QCOMPARE(banc.Boites()[0].FenetresVisibles, QStringList{TitreAccueil});
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     // Nothing of the other copy touched: its lock, its file.
@@ -181,6 +236,24 @@ void TestCarnetPartage::deuxiemeCopieResteALAccueil()
     QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris);
 }
 
+void TestCarnetPartage::premierPlanALaDemande()
+{
+    const QString carnet = QDir::temp().filePath(QStringLiteral("premier-plan-%1.adr").arg(QCoreApplication::applicationPid()));
+    QWidget premier;
+    TPremierPlan appel(premier);
+    premier.show();
+    QWidget autre;
+    autre.show();
+    QVERIFY(QTest::qWaitForWindowActive(&autre));
+    // Nobody listens yet.
+    QVERIFY(!TPremierPlan::Demander(carnet));
+    appel.Ecouter(carnet);
+    QVERIFY(TPremierPlan::Demander(carnet));
+    QTRY_VERIFY(premier.isActiveWindow());
+    appel.Arreter();
+    QVERIFY(!TPremierPlan::Demander(carnet));
+}
+
 void TestCarnetPartage::disquePlein()
 {
     GRAVOLIN_EXIGER_ROOT("mounts a small tmpfs disk");
@@ -200,9 +273,9 @@ void TestCarnetPartage::disquePlein()
     Taper(Form2->Adresse, QStringLiteral("Deux perches"));
     const QByteArray attendu = Fiche1Modifiee + FicheBrute({"", "", "Deux perches", "", ""});
 
-    // « Rester »: the window stays; then « Quitter sans enregistrer ».
-    // Each question follows an error box (OK).
-    for (int reponse : {0, 1, 0, 0})
+    // Escape: the window stays; « Réessayer », then « Revenir à
+    // l'accueil ». Each question follows an error box (OK).
+    for (int reponse : {0, TBoitesSimulees::Echap, 0, 0, 0, 1})
         banc.Repondre(reponse);
     Cliquer(Form2->Quitter);
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
@@ -210,21 +283,21 @@ void TestCarnetPartage::disquePlein()
     Cliquer(Form2->Quitter);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
 
-    QCOMPARE(banc.Boites().size(), 4);
-    for (int i : {0, 2}) {
+    QCOMPARE(banc.Boites().size(), 6);
+    for (int i : {0, 2, 4}) {
         QCOMPARE(banc.Boites()[i].Texte, QStringLiteral("Disk full."));
         QCOMPARE(banc.Boites()[i + 1].Icone, QMessageBox::Question);
-        QCOMPARE(banc.Boites()[i + 1].Reponse, i == 0 ? 1 : 0);
+        QVERIFY2(banc.Boites()[i + 1].Texte.startsWith(
+                     QStringLiteral("Le carnet n'a pas pu être enregistré\u00A0: le disque est plein.")),
+                 qPrintable(banc.Boites()[i + 1].Texte));
+        QVERIFY2(banc.Boites()[i + 1].Texte.contains(QStringLiteral("Libérez de la place sur le disque")),
+                 qPrintable(banc.Boites()[i + 1].Texte));
     }
-    // One copy per failed attempt, each naming itself, each the whole table.
+    // Three attempts, one copy: the latest, the whole table.
     const QStringList copies = banc.CopiesSecours();
-    QCOMPARE(copies.size(), 2);
-    for (const QString &copie : copies) {
-        QCOMPARE(LireOctets(copie), attendu);
-        QCOMPARE(int(std::count_if(banc.Boites().begin(), banc.Boites().end(),
-                                   [&copie](const TBoiteVue &b) { return b.Texte.endsWith(copie); })),
-                 1);
-    }
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(LireOctets(copies.front()), attendu);
+    QVERIFY(banc.Boites()[5].Texte.contains(copies.front()));
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
     disque.Liberer();
 }

@@ -45,22 +45,30 @@ constexpr QFile::Permissions LectureSeule = QFile::ReadOwner | QFile::ReadGroup 
 constexpr QFile::Permissions DossierLectureSeule = LectureSeule | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
 constexpr QFile::Permissions DossierOuvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
-const QStringList BoutonsEchec{QStringLiteral("&Quitter sans enregistrer"), QStringLiteral("&Rester")};
+const QString Protege = QStringLiteral("le carnet ou son dossier est protégé en écriture");
 
-// The question that follows the error box of a failed save: it names the
-// recovery copy, which holds the whole table, byte for byte.
+// The question that follows the error box of a failed save: its cause in
+// French, the recovery copy it names (the whole table, byte for byte) or
+// that none could be written, and buttons that say what they do.
 void VerifierQuestionEchec(const TBoiteVue &question, const QString &copie)
 {
     QCOMPARE(question.Icone, QMessageBox::Question);
-    QCOMPARE(question.Boutons, BoutonsEchec);
-    QCOMPARE(question.Defaut, 1);
+    QCOMPARE(question.Boutons, copie.isEmpty() ? (QStringList{QStringLiteral("&Réessayer"),
+                                                              QStringLiteral("&Abandonner mes modifications")})
+                                               : (QStringList{QStringLiteral("&Réessayer"),
+                                                              QStringLiteral("Revenir à l'&accueil")}));
+    QCOMPARE(question.Defaut, 0);
+    // Escape stays in the window.
+    QVERIFY(question.EchapAPart);
     QCOMPARE(question.FenetresVisibles, QStringList{TitreCarnet});
-    QVERIFY2(question.Texte.startsWith(QStringLiteral("Le carnet n'a pas pu être enregistré")), qPrintable(question.Texte));
+    QVERIFY2(question.Texte.startsWith(QStringLiteral("Le carnet n'a pas pu être enregistré\u00A0: ") + Protege + u'.'),
+             qPrintable(question.Texte));
     if (copie.isEmpty()) {
-        QVERIFY2(question.Texte.contains(QStringLiteral("aucune copie de secours")), qPrintable(question.Texte));
+        QVERIFY2(question.Texte.contains(QStringLiteral("Aucune copie de secours n'a pu être écrite")),
+                 qPrintable(question.Texte));
         return;
     }
-    QVERIFY2(question.Texte.endsWith(QStringLiteral(" :\n") + copie), qPrintable(question.Texte));
+    QVERIFY2(question.Texte.contains(QStringLiteral("\u00A0:\n") + copie + u'\n'), qPrintable(question.Texte));
     QCOMPARE(LireOctets(copie), OctetsDeLaTable());
 }
 
@@ -194,13 +202,16 @@ void TestErreurs::enregistrementRefuse()
     };
     TBanc banc;
     banc.EcrireCarnet(Fiche1);
-    Permissions(banc.CheminCarnet(), LectureSeule);
     banc.Demarrer();
     OuvrirCarnet();
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
     Cliquer(Form2->Nom);
     Taper(Form2->Nom, QStringLiteral(" au soir"));
+    // Protected while open: the opening could not have said it.
+    Permissions(banc.CheminCarnet(), LectureSeule);
 
+    banc.Repondre(0); // OK to the error box
+    banc.Repondre(TBoitesSimulees::Echap);
     quitter();
     QCOMPARE(banc.Boites().size(), 2);
     const TBoiteVue &boite = banc.Boites().front();
@@ -209,10 +220,10 @@ void TestErreurs::enregistrementRefuse()
     QVERIFY(boite.OkSeul);
     QCOMPARE(boite.Texte, QStringLiteral("File access denied."));
     QCOMPARE(boite.FenetresVisibles, QStringList{TitreCarnet});
-    // Then the question, answered « Rester » (its default, as Escape is).
+    // Then the question, left with Escape.
     QCOMPARE(banc.CopiesSecours().size(), 1);
     VerifierQuestionEchec(banc.Boites()[1], banc.CopiesSecours().front());
-    QCOMPARE(banc.Boites()[1].Reponse, 1);
+    QCOMPARE(banc.Boites()[1].Reponse, TBoitesSimulees::Echap);
     QCOMPARE(LireOctets(banc.CopiesSecours().front()), FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"}));
     // The logbook stays open with what was typed; the file is untouched.
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
@@ -226,6 +237,8 @@ void TestErreurs::enregistrementRefuse()
     QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     QCOMPARE(LireOctets(banc.CheminCarnet()), FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"}));
+    // Saved: the copy of the same edits would only confuse the next opening.
+    QVERIFY(banc.CopiesSecours().isEmpty());
 }
 
 void TestErreurs::quitterSansEnregistrer_data()
@@ -255,6 +268,13 @@ void TestErreurs::quitterSansEnregistrer()
         QDir(temporaire).removeRecursively();
         qputenv("TMPDIR", tmpdir);
     });
+    banc.Demarrer();
+    OuvrirCarnet();
+    Cliquer(Form2->Nom);
+    Taper(Form2->Nom, QStringLiteral(" au soir"));
+    Cliquer(Form2->Suivant);
+    Taper(Form2->Adresse, QStringLiteral("Deux perches"));
+    // Protected while open: the opening could not have said it.
     if (panne == QLatin1String("dossier")) {
         Permissions(dossierCarnet, DossierLectureSeule);
     } else {
@@ -268,44 +288,74 @@ void TestErreurs::quitterSansEnregistrer()
         Permissions(temporaire, DossierLectureSeule);
         qputenv("TMPDIR", QFile::encodeName(temporaire));
     }
-    banc.Demarrer();
-    OuvrirCarnet();
-    Cliquer(Form2->Nom);
-    Taper(Form2->Nom, QStringLiteral(" au soir"));
-    Cliquer(Form2->Suivant);
-    Taper(Form2->Adresse, QStringLiteral("Deux perches"));
+    const QByteArray tape = FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"})
+        + FicheBrute({"", "", "Deux perches", "", ""});
 
     banc.Repondre(0); // OK to the error box
-    banc.Repondre(0); // « Quitter sans enregistrer »
+    banc.Repondre(1); // « Revenir à l'accueil » or « Abandonner mes modifications »
     Cliquer(Form2->Quitter);
     QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(banc.Boites()[0].Icone, QMessageBox::Critical);
-    QCOMPARE(banc.Boites()[1].Reponse, 0);
+    QCOMPARE(banc.Boites()[1].Reponse, 1);
     const QStringList copies = banc.CopiesSecours();
     QCOMPARE(copies.size(), copie ? 1 : 0);
     VerifierQuestionEchec(banc.Boites()[1], copie ? copies.front() : QString());
-    if (copie) {
-        QCOMPARE(LireOctets(copies.front()), FicheBrute({"1er mai au soir", "", "Une truite", "Gave", "Beau"})
-                                                 + FicheBrute({"", "", "Deux perches", "", ""}));
-    }
+    if (copie)
+        QCOMPARE(LireOctets(copies.front()), tape);
 
     // Back at the welcome window, the file as it was, the logbook free.
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
-    QVERIFY(!QFile::exists(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())));
-    // Opened again, it shows the file.
+    // A folder protected while open keeps the lock file, which only names
+    // this copy: taken back at the next opening.
+    if (panne != QLatin1String("dossier"))
+        QVERIFY(!QFile::exists(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())));
+
+    // Mended, and opened again: the copy is offered, taken back, shown as
+    // edits, and saved by "&Quitter".
+    QFile::setPermissions(dossierCarnet, DossierOuvert);
+    QFile::setPermissions(banc.CheminCarnet(), QFile::ReadOwner | QFile::WriteOwner);
+    banc.Repondre(0); // « Reprendre cette copie », when offered
     OuvrirCarnet();
-    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
-    QCOMPARE(Form2->Table().NbFiches(), 1);
+    if (!copie) {
+        QCOMPARE(banc.Boites().size(), 2);
+        QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+        QCOMPARE(Form2->Table().NbFiches(), 1);
+        return;
+    }
+    QCOMPARE(banc.Boites().size(), 3);
+    const TBoiteVue &offre = banc.Boites()[2];
+    QCOMPARE(offre.Icone, QMessageBox::Question);
+    QVERIFY2(offre.Texte.startsWith(QStringLiteral("Une copie de secours du ")), qPrintable(offre.Texte));
+    QVERIFY2(offre.Texte.contains(QStringLiteral("contient des fiches non enregistrées (2\u00A0fiches).")),
+             qPrintable(offre.Texte));
+    QVERIFY2(!offre.Texte.contains(QStringLiteral("a changé")), qPrintable(offre.Texte));
+    QVERIFY2(offre.Texte.endsWith(copies.front()), qPrintable(offre.Texte));
+    QCOMPARE(offre.Boutons, (QStringList{QStringLiteral("&Reprendre cette copie"), QStringLiteral("Plus &tard"),
+                                         QStringLiteral("&Supprimer cette copie")}));
+    QCOMPARE(offre.Defaut, 1);
+    QCOMPARE(offre.FenetresVisibles, (QStringList{TitreAccueil, TitreCarnet}));
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
+    QCOMPARE(Form2->Table().NbFiches(), 2);
+    QVERIFY(Form2->Table().Modifie());
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 3);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QCOMPARE(LireOctets(banc.CheminCarnet()), tape);
+    // Taken back and saved: never offered again.
+    QVERIFY(banc.CopiesSecours().isEmpty());
+    OuvrirCarnet();
+    QCOMPARE(banc.Boites().size(), 3);
 }
 
 void TestErreurs::carnetNonModifieSortSansQuestion()
 {
     TBanc banc;
     banc.EcrireCarnet(Fiche1);
-    Permissions(banc.CheminCarnet(), LectureSeule);
     banc.Demarrer();
     OuvrirCarnet();
+    Permissions(banc.CheminCarnet(), LectureSeule);
     Cliquer(Form2->Dernier);
     Cliquer(Form2->Premier);
     // Moved through, nothing changed: nothing to save, nothing to ask.
