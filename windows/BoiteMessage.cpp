@@ -13,8 +13,8 @@ namespace {
 TBoitesSimulees *Simulation = nullptr;
 
 // Shows boite and waits for the user's answer, the index of one of boutons;
-// TBoitesSimulees::Echap for a box left by Escape or its frame when that
-// has an answer of its own (a button not shown).
+// TBoitesSimulees::Echap when none of them was pressed (Escape or the frame
+// pressed a button not shown, or nothing was pressed).
 int Demander(QWidget *fenetre, QMessageBox &boite, const QList<QAbstractButton *> &boutons, int defaut)
 {
     if (Simulation != nullptr)
@@ -22,7 +22,9 @@ int Demander(QWidget *fenetre, QMessageBox &boite, const QList<QAbstractButton *
     boite.setWindowModality(Qt::ApplicationModal);
     boite.exec();
     const qsizetype choisi = boutons.indexOf(boite.clickedButton());
-    if (choisi < 0 && boite.clickedButton() != nullptr && boite.clickedButton() == boite.escapeButton())
+    // No button at all: the event loop is ending under the box (a signal),
+    // which is no answer: as Escape.
+    if (choisi < 0)
         return TBoitesSimulees::Echap;
     // Back to the window where the box arose; some platforms activate
     // nothing when a box closes.
@@ -82,7 +84,7 @@ TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBout
     }
     const int choisi = Demander(fenetre, boite, ajoutes, static_cast<int>(indexDefaut));
     if (choisi == TBoitesSimulees::Echap)
-        return echap.value_or(defaut);
+        return echap ? *echap : defaut;
     return boutons[choisi].Reponse;
 }
 

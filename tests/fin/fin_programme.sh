@@ -6,6 +6,14 @@
 #                            within seconds;
 #   rafale                   20,000 SIGHUPs in a row: the same, one save;
 #   ecran                    the X server killed under it: the entry saved;
+#   ecran-tube               the same with standard error on a pipe whose
+#                            reader has gone (Qt's warning must not kill it):
+#                            the entry saved;
+#   limite-taille            a file-size limit below the logbook's size
+#                            (ulimit -f): "&Quitter" fails without killing
+#                            the program, its boxes are shown; SIGTERM then
+#                            ends it, the file left as it was, the failure
+#                            said on stderr;
 #   lecture-seule            a logbook that the user may not write (run as
 #                            an unprivileged user when run as root), then
 #                            SIGTERM: the program ends within seconds all
@@ -95,9 +103,25 @@ attendre 10 grep -qs '^pret$' "$temp/remplacements" || echec "la surveillance du
 
 # In a sanitizer build, libdbus leaves a leak that is not the program's, and
 # the leak check would only slow its end; every other error is looked for.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    $lanceur --default-signal=INT,HUP "$programme" >"$temp/gravolin.log" 2>&1 &
-prog=$!
+if [ "$cas" = limite-taille ]; then
+    # Below one record: the save and the copy both fail to write.
+    lanceur="prlimit --fsize=1000 -- env"
+fi
+if [ "$cas" = ecran-tube ]; then
+    # The reader of standard error is gone before anything is written.
+    mkfifo "$temp/tube"
+    ( exec 3<"$temp/tube" ) &
+    exec 4>"$temp/tube"
+    wait $!
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        $lanceur --default-signal=INT,HUP "$programme" >"$temp/gravolin.log" 2>&4 &
+    prog=$!
+    exec 4>&-
+else
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        $lanceur --default-signal=INT,HUP "$programme" >"$temp/gravolin.log" 2>&1 &
+    prog=$!
+fi
 attendre 20 fenetre '^Bienvenue dans Le Gravolin v1\.0$' || echec "pas de fenêtre d'accueil"
 xdotool windowactivate --sync "$id" key g
 if [ "$cas" = bloque ]; then
@@ -158,12 +182,22 @@ if [ "$cas" = deux-copies ]; then
     echo "deux-copies : la deuxième copie a montré son message et est restée à l'accueil"
 fi
 
+if [ "$cas" = limite-taille ]; then
+    # SIGXFSZ would end it here: the write fails instead, and the boxes say so.
+    xdotool windowactivate --sync "$id" key alt+q
+    boite() { fenetre_de "$prog" '^gravolin$'; }
+    attendre 10 boite || { fini "$prog" && echec "le programme est mort à l'enregistrement"; echec "pas de boîte après l'échec"; }
+    xdotool windowactivate --sync "$id" key Return
+    attendre 10 boite || echec "pas de question après la boîte d'erreur"
+    fini "$prog" && echec "le programme est mort après la boîte d'erreur"
+fi
+
 envoyes=1
 debut=$(date +%s%N)
 case $cas in
-SIGINT | SIGTERM | SIGHUP | lecture-seule | deux-copies)
+SIGINT | SIGTERM | SIGHUP | lecture-seule | deux-copies | limite-taille)
     signal=${cas#SIG}
-    case $cas in lecture-seule | deux-copies) signal=TERM ;; esac
+    case $cas in lecture-seule | deux-copies | limite-taille) signal=TERM ;; esac
     kill -s "$signal" "$prog"
     ;;
 rafale)
@@ -172,7 +206,7 @@ rafale)
         envoyes=$((envoyes + 1))
     done
     ;;
-ecran)
+ecran | ecran-tube)
     kill "$xvfb"
     wait "$xvfb" || true
     xvfb=""
@@ -192,7 +226,12 @@ mv "$temp/marque" "$dossier/marque"
 attendre 10 grep -qx marque "$temp/remplacements" || echec "la surveillance du dossier ne répond plus"
 enregistrements=$(grep -cx peche.adr "$temp/remplacements" || true)
 
-if [ "$cas" = lecture-seule ]; then
+if [ "$cas" = limite-taille ]; then
+    [ "$enregistrements" -eq 0 ] || echec "$enregistrements enregistrements au-delà de la limite"
+    cmp -s "$carnet" "$temp/vide.adr" || echec "le carnet a changé"
+    grep -q "n'a pas pu être enregistré" "$temp/gravolin.log" || echec "rien ne dit que l'enregistrement a échoué"
+    [ "$code" -eq 0 ] || echec "code de sortie $code"
+elif [ "$cas" = lecture-seule ]; then
     [ "$enregistrements" -eq 0 ] || echec "$enregistrements enregistrements d'un carnet en lecture seule"
     cmp -s "$carnet" "$temp/vide.adr" || echec "le carnet en lecture seule a changé"
     grep -q "n'a pas pu être enregistré" "$temp/gravolin.log" || echec "rien ne dit que l'enregistrement a échoué"
