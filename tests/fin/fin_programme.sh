@@ -9,6 +9,11 @@
 #   ecran-tube               the same with standard error on a pipe whose
 #                            reader has gone (Qt's warning must not kill it):
 #                            the entry saved;
+#   ecran-secours            the logbook replaced by another program while
+#                            open, then the X server killed: that version
+#                            stays, the entry goes to a recovery copy whose
+#                            name has its date and whose companion names
+#                            the logbook;
 #   limite-taille            a file-size limit below the logbook's size
 #                            (ulimit -f): "&Quitter" fails without killing
 #                            the program, its boxes are shown; SIGTERM then
@@ -182,6 +187,11 @@ if [ "$cas" = deux-copies ]; then
     echo "deux-copies : la deuxième copie a montré son message et est restée à l'accueil"
 fi
 
+if [ "$cas" = ecran-secours ]; then
+    head -c 2560 /dev/zero >"$temp/autre.adr"
+    cp "$temp/autre.adr" "$dossier/.autre"
+    mv "$dossier/.autre" "$carnet"
+fi
 if [ "$cas" = limite-taille ]; then
     # SIGXFSZ would end it here: the write fails instead, and the boxes say so.
     xdotool windowactivate --sync "$id" key alt+q
@@ -206,7 +216,7 @@ rafale)
         envoyes=$((envoyes + 1))
     done
     ;;
-ecran | ecran-tube)
+ecran | ecran-tube | ecran-secours)
     kill "$xvfb"
     wait "$xvfb" || true
     xvfb=""
@@ -226,7 +236,15 @@ mv "$temp/marque" "$dossier/marque"
 attendre 10 grep -qx marque "$temp/remplacements" || echec "la surveillance du dossier ne répond plus"
 enregistrements=$(grep -cx peche.adr "$temp/remplacements" || true)
 
-if [ "$cas" = limite-taille ]; then
+if [ "$cas" = ecran-secours ]; then
+    [ "$enregistrements" -eq 1 ] || echec "$enregistrements remplacements au lieu de celui de l'autre programme"
+    cmp -s "$carnet" "$temp/autre.adr" || echec "la version de l'autre programme a été remplacée"
+    copie=$(sed -n 's|.*Copie de secours[^/]*||p' "$temp/gravolin.log")
+    nom=$(basename "$copie")
+    echo "$nom" | grep -qE '^peche-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.adr$' || echec "copie de secours sans date : « $copie »"
+    tail -c +513 "$copie" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans la copie de secours"
+    grep -q "peche.adr" "$copie.origine" || echec "la copie ne dit pas de quel carnet elle vient"
+elif [ "$cas" = limite-taille ]; then
     [ "$enregistrements" -eq 0 ] || echec "$enregistrements enregistrements au-delà de la limite"
     cmp -s "$carnet" "$temp/vide.adr" || echec "le carnet a changé"
     grep -q "n'a pas pu être enregistré" "$temp/gravolin.log" || echec "rien ne dit que l'enregistrement a échoué"
@@ -241,6 +259,11 @@ elif [ "$cas" = lecture-seule ]; then
     tail -c +513 "$copie" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans la copie de secours"
 else
     [ "$enregistrements" -eq 1 ] || echec "$enregistrements enregistrements au lieu d'un"
+    # Made from exit()'s handlers too, the version kept has its date.
+    for sauvegarde in "$dossier"/sauvegardes/*; do
+        nom=$(basename "$sauvegarde")
+        echo "$nom" | grep -qE -- '-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.adr$' || echec "sauvegarde sans date : $nom"
+    done
     [ "$(wc -c <"$carnet")" -eq 1280 ] || echec "le carnet n'a plus une fiche de 1280 octets"
     tail -c +513 "$carnet" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans le carnet"
 fi
