@@ -1,7 +1,10 @@
 // The recovery copy, written when the logbook cannot be saved: the whole
 // table byte for byte, in the state folder or else the temporary folder,
-// never over another file, and never an exception.
+// never over another file, and never an exception; it names its logbook
+// and the version it started from, and only the latest one per logbook
+// stays.
 
+#include "CopieSecours.h"
 #include "FichierFiches.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
@@ -66,6 +69,7 @@ private slots:
     void ouVaLaCopie_data();
     void ouVaLaCopie();
     void jamaisParDessusUneAutre();
+    void laDerniereParCarnet();
 
 private:
     std::unique_ptr<DossierSansPrivileges> Dossier_;
@@ -133,7 +137,7 @@ void TestCopieSecours::ouVaLaCopie()
     const std::vector<TFiche> fiches = Table(5);
     const QString attendu = dossierAttendu.isEmpty() ? QString() : racine.filePath(dossierAttendu);
     const QString raison = ExecuterSansPrivileges([&] {
-        const QString chemin = FichierFiches::EcrireSecours(fiches);
+        const QString chemin = CopieSecours::Ecrire(QStringLiteral("/carnets/peche.adr"), fiches, {}, {});
         Exiger(QFileInfo(chemin).path() == attendu, QStringLiteral("written to \"%1\"").arg(chemin));
     });
     QVERIFY2(raison.isEmpty(), qPrintable(raison));
@@ -155,15 +159,59 @@ void TestCopieSecours::jamaisParDessusUneAutre()
     const Environnement variableEtat("XDG_STATE_HOME", QFile::encodeName(Dossier_->Chemin()));
     QStringList chemins;
     for (int n = 1; n <= 3; ++n)
-        chemins << FichierFiches::EcrireSecours(Table(n));
+        chemins << CopieSecours::Ecrire(QStringLiteral("/carnets/peche-%1.adr").arg(n), Table(n), {}, {});
     chemins.removeDuplicates();
     QCOMPARE(chemins.size(), 3);
     for (int n = 1; n <= 3; ++n)
         QCOMPARE(LireOctets(chemins[n - 1]), Octets(Table(n)));
     // An empty table still leaves a copy the user is told about.
-    const QString vide = FichierFiches::EcrireSecours({});
+    const QString vide = CopieSecours::Ecrire(QStringLiteral("/carnets/vide.adr"), {}, {}, {});
     QVERIFY(!vide.isEmpty());
     QCOMPARE(LireOctets(vide), QByteArray());
+}
+
+void TestCopieSecours::laDerniereParCarnet()
+{
+    const Environnement variableEtat("XDG_STATE_HOME", QFile::encodeName(Dossier_->Chemin()));
+    const QString carnet = QStringLiteral("/carnets/pêche\nà la ligne.adr");
+    const QString autre = QStringLiteral("/carnets/autre.adr");
+    const QByteArray condensat = QByteArray::fromHex("00ff10");
+    QVERIFY(!CopieSecours::Trouver(carnet));
+    const QString dossier = Dossier_->Chemin(QStringLiteral("gravolin/secours"));
+    QVERIFY(QDir().mkpath(dossier));
+    // Not the program's copies of that logbook: never touched.
+    const QString etrangere = QDir(dossier).filePath(QStringLiteral("peche-2020-01-01-000000.adr"));
+    EcrireOctets(etrangere, "à moi");
+    const QString copieAutre = CopieSecours::Ecrire(autre, Table(1), {}, {});
+
+    QString derniere;
+    for (int n = 1; n <= 3; ++n) {
+        // The bytes after the last whole record follow the records.
+        derniere = CopieSecours::Ecrire(carnet, Table(n), "reste", condensat);
+        QVERIFY(!derniere.isEmpty());
+    }
+    QCOMPARE(LireOctets(derniere), Octets(Table(3)) + "reste");
+    // Still a logbook file: its records read back.
+    QCOMPARE(FichierFiches::Charger(derniere).Fiches.size(), 3u);
+    const std::optional<CopieSecours::TCopie> trouvee = CopieSecours::Trouver(carnet);
+    QVERIFY(trouvee);
+    QCOMPARE(trouvee->Chemin, derniere);
+    QCOMPARE(trouvee->Carnet, carnet);
+    QCOMPARE(trouvee->Condensat, condensat);
+    QCOMPARE(trouvee->Taille, 3 * qint64(sizeof(TFiche)) + 5);
+    QVERIFY(qAbs(trouvee->Quand.secsTo(QDateTime::currentDateTime())) < 60);
+    // One copy of that logbook, the other logbook's, and the stranger.
+    QStringList attendues{QFileInfo(derniere).fileName(), QFileInfo(copieAutre).fileName(),
+                          QFileInfo(etrangere).fileName()};
+    attendues.sort();
+    QCOMPARE(QDir(dossier).entryList({QStringLiteral("*.adr")}, QDir::Files, QDir::Name), attendues);
+    QCOMPARE(LireOctets(etrangere), QByteArray("à moi"));
+
+    QVERIFY(CopieSecours::Supprimer(*trouvee));
+    QVERIFY(!QFile::exists(derniere));
+    QVERIFY(!QFile::exists(derniere + QStringLiteral(".origine")));
+    QVERIFY(!CopieSecours::Trouver(carnet));
+    QCOMPARE(CopieSecours::Trouver(autre)->Chemin, copieAutre);
 }
 
 QTEST_GUILESS_MAIN(TestCopieSecours)
