@@ -1,6 +1,7 @@
 #include "CopieSecours.h"
 
 #include "AppelsSysteme.h"
+#include "NomsHorodates.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,19 +39,6 @@ QList<TLieu> Lieux()
 {
     return {{DossierEtat() + QStringLiteral("/gravolin/secours"), QStringLiteral("peche")},
             {QDir::tempPath(), QStringLiteral("gravolin-secours-peche")}};
-}
-
-// "-AAAA-MM-JJ-HHMMSS" in local time, from the C library alone: Qt's time
-// zone may be gone when exit()'s handlers run.
-QString Horodatage()
-{
-    const std::time_t maintenant = std::time(nullptr);
-    std::tm local{};
-    char texte[32] = {};
-    if (::localtime_r(&maintenant, &local) == nullptr
-        || std::strftime(texte, sizeof texte, "-%Y-%m-%d-%H%M%S", &local) == 0)
-        return {};
-    return QString::fromLatin1(texte);
 }
 
 int EcrireFichier(const QString &chemin, QByteArrayView debut, QByteArrayView fin, bool &cree)
@@ -120,30 +108,26 @@ QString EcrireDans(const TLieu &lieu, const QString &carnet, std::span<const TFi
 {
     if (!QDir().mkpath(lieu.Dossier))
         return {};
-    const QString base = lieu.Dossier + QLatin1Char('/') + lieu.Radical + Horodatage();
-    const QByteArrayView octets(reinterpret_cast<const char *>(fiches.data()),
-                                static_cast<qsizetype>(fiches.size_bytes()));
-    for (int rang = 1; rang < 1000; ++rang) {
-        const QString chemin = base + (rang > 1 ? QStringLiteral("-%1").arg(rang) : QString()) + QStringLiteral(".adr");
-        bool cree = false;
-        const int erreur = EcrireFichier(chemin, octets, reste, cree);
-        if (erreur == EEXIST && !cree)
-            continue;
-        if (erreur != 0) {
-            if (cree)
-                ::unlink(QFile::encodeName(chemin).constData());
-            return {};
-        }
-        // Without its companion, a copy is still the user's to find, but
-        // it would not be offered back.
-        const QString companion = chemin + SuffixeOrigine;
-        bool origineCreee = false;
-        if (EcrireFichier(companion, Origine(carnet, condensat), {}, origineCreee) != 0 && origineCreee)
-            ::unlink(QFile::encodeName(companion).constData());
-        AppelsSysteme::SynchroniserDossier(lieu.Dossier);
-        return chemin;
+    QString chemin;
+    // Dated by the C library alone: this also runs from exit()'s handlers.
+    AppelsSysteme::TDescripteur fd(NomsHorodates::CreerHorodate(lieu.Dossier, lieu.Radical, std::time(nullptr), 1, chemin));
+    if (!fd.EstOuvert())
+        return {};
+    const bool ecrite = AppelsSysteme::EcrireTout(fd.Fd(), fiches.data(), fiches.size_bytes()) == 0
+        && AppelsSysteme::EcrireTout(fd.Fd(), reste.data(), static_cast<std::size_t>(reste.size())) == 0
+        && ::fsync(fd.Fd()) == 0 && fd.Fermer() == 0;
+    if (!ecrite) {
+        ::unlink(QFile::encodeName(chemin).constData());
+        return {};
     }
-    return {};
+    // Without its companion, a copy is still the user's to find, but it
+    // would not be offered back.
+    const QString companion = chemin + SuffixeOrigine;
+    bool origineCreee = false;
+    if (EcrireFichier(companion, Origine(carnet, condensat), {}, origineCreee) != 0 && origineCreee)
+        ::unlink(QFile::encodeName(companion).constData());
+    AppelsSysteme::SynchroniserDossier(lieu.Dossier);
+    return chemin;
 }
 
 }

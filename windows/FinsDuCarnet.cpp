@@ -2,7 +2,6 @@
 
 #include "BoiteMessage.h"
 #include "ECarnetModifie.h"
-#include "EInOutError.h"
 #include "FinEcranPerdu.h"
 #include "FinParSignal.h"
 #include "Gestionnaire.h"
@@ -18,7 +17,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <new>
 #include <unistd.h>
 
 namespace {
@@ -33,38 +31,6 @@ void Dire(const QString &texte)
     // the write then fails, and nothing else depends on it.
     const QByteArray octets = texte.toUtf8();
     [[maybe_unused]] const ssize_t ecrit = ::write(STDERR_FILENO, octets.constData(), static_cast<std::size_t>(octets.size()));
-}
-
-// Why a save failed, in French, and what the user can do about it; only
-// inside a catch.
-struct TCause {
-    QString Quoi;
-    QString QueFaire;
-};
-
-TCause CauseEnCours()
-{
-    try {
-        throw;
-    } catch (const EInOutError &erreur) {
-        if (erreur.Message() == QLatin1String("Disk full"))
-            return {QStringLiteral("le disque est plein"), QStringLiteral("Libérez de la place sur le disque")};
-        if (erreur.Message() == QLatin1String("File access denied"))
-            return {QStringLiteral("le carnet ou son dossier est protégé en écriture"),
-                    QStringLiteral("Rendez le carnet et son dossier modifiables")};
-        if (erreur.Message() == QLatin1String("File not found"))
-            return {QStringLiteral("le dossier du carnet est introuvable"),
-                    QStringLiteral("Rebranchez le disque du carnet")};
-        if (erreur.Code() == EFBIG)
-            return {QStringLiteral("le carnet dépasse la taille de fichier permise à ce programme"),
-                    QStringLiteral("Relancez Le Gravolin sans limite de taille de fichier (ulimit\u00A0-f)")};
-        return {QStringLiteral("erreur d'entrée-sortie n°\u00A0%1").arg(erreur.Code()),
-                QStringLiteral("Vérifiez le disque du carnet")};
-    } catch (const std::bad_alloc &) {
-        return {QStringLiteral("la mémoire manque"), QStringLiteral("Fermez d'autres programmes")};
-    } catch (...) {
-        return {QStringLiteral("une erreur inattendue s'est produite"), QStringLiteral("Réessayez plus tard")};
-    }
 }
 
 QString EcrireCopie(TForm2 &carnet)
@@ -86,7 +52,20 @@ void Enregistre(TForm2 &carnet, TModeDepart mode)
         CopieSecours::Supprimer(*carnet.Ouverture.Copie);
         carnet.Ouverture.Copie.reset();
     }
-    static_cast<void>(mode);
+    // What could not be done once the logbook was written: told once per
+    // opening and per kind, as a warning, never as a failure.
+    for (const FichierFiches::TAvertissement avertissement :
+         FichierFiches::ListeAvertissements(carnet.Table().Avertissements())) {
+        const auto bit = static_cast<unsigned>(avertissement);
+        if ((carnet.Ouverture.AvertissementsDits & bit) != 0)
+            continue;
+        carnet.Ouverture.AvertissementsDits |= bit;
+        const QString texte = FichierFiches::TexteAvertissement(avertissement);
+        if (mode == TModeDepart::AvecUtilisateur)
+            MontrerAvis(&carnet, QMessageBox::Warning, texte);
+        else
+            Dire(QStringLiteral("gravolin\u00A0: %1\n").arg(texte));
+    }
 }
 
 // After the English error box of a failed save: what happened, what is

@@ -2,6 +2,7 @@
 
 #include "BoiteMessage.h"
 #include "CopieSecours.h"
+#include "ECarnetIntrouvable.h"
 #include "FichierFiches.h"
 #include "Gestionnaire.h"
 #include "Unit1.h"
@@ -41,7 +42,7 @@ void OffrirCopie(TForm2 &carnet)
         return;
     }
     TTableFiches &table = carnet.Table();
-    const bool autreVersion = copie->Condensat != QByteArray();
+    const bool autreVersion = copie->Condensat != table.Empreinte().Condensat;
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
                         .arg(DateEnFrancais(copie->Quand), Fiches(static_cast<qsizetype>(fiches.size())));
     if (autreVersion) {
@@ -76,30 +77,116 @@ void OffrirCopie(TForm2 &carnet)
 
 bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
 {
-    if (carnet.Verrou().Prendre() != TVerrouCarnet::DejaOuvert) {
-        carnet.PremierPlan().Ecouter(carnet.Chemin());
-        return true;
+    TVerrouCarnet &verrou = carnet.Verrou();
+    TVerrouCarnet::TResultat resultat = verrou.Prendre();
+    const QString detenteur = verrou.DescriptionDetenteur();
+    const QString ouvert = QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin%1.")
+                               .arg(detenteur.isEmpty() ? QString() : QStringLiteral(", ") + detenteur);
+    switch (resultat) {
+    case TVerrouCarnet::DejaOuvert: {
+        // Nothing of the other copy is touched, not even a load: it is only
+        // asked to show itself.
+        const bool montre = TPremierPlan::Demander(carnet.Chemin());
+        MontrerAvis(&accueil, QMessageBox::Information,
+                    ouvert
+                        + QStringLiteral("\n\n%1 Pour l'ouvrir ici, quittez-le d'abord dans l'autre Gravolin.")
+                              .arg(montre ? QStringLiteral("Sa fenêtre a été appelée au premier plan (si elle "
+                                                           "n'apparaît pas, cherchez-la dans la barre des "
+                                                           "tâches)\u00A0: continuez-y votre saisie.")
+                                          : QStringLiteral("Cherchez sa fenêtre dans la barre des tâches et "
+                                                           "continuez-y votre saisie.")));
+        return false;
     }
-    // Nothing of the other copy is touched, not even a load: it is only
-    // asked to show itself.
-    const bool montre = TPremierPlan::Demander(carnet.Chemin());
-    MontrerAvis(&accueil, QMessageBox::Information,
-                QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin.\n\n%1 Pour l'ouvrir ici, "
-                               "quittez-le d'abord dans l'autre Gravolin.")
-                    .arg(montre ? QStringLiteral("Sa fenêtre a été appelée au premier plan (si elle n'apparaît pas, "
-                                                 "cherchez-la dans la barre des tâches)\u00A0: continuez-y votre "
-                                                 "saisie.")
-                                : QStringLiteral("Cherchez sa fenêtre dans la barre des tâches et continuez-y votre "
-                                                 "saisie.")));
-    return false;
+    case TVerrouCarnet::AutreMachine: {
+        const QString texte =
+            ouvert
+            + QStringLiteral("\n\nCe Gravolin est sur un autre ordinateur, ou ne peut pas être vérifié d'ici\u00A0; "
+                             "il s'est peut-être arrêté sans rendre le carnet (système réinstallé, dossier "
+                             "personnel copié ou synchronisé). S'il tourne encore, chacun enregistrerait sa "
+                             "version et vous devriez choisir entre les deux\u00A0: ouvrez quand même seulement "
+                             "si vous savez qu'il est arrêté.");
+        if (PoserQuestion(&accueil, texte,
+                          {{TReponse::OuvrirQuandMeme, QStringLiteral("&Ouvrir quand même")},
+                           {TReponse::Annuler, QStringLiteral("&Annuler")}},
+                          TReponse::Annuler)
+            != TReponse::OuvrirQuandMeme)
+            return false;
+        resultat = verrou.PrendreQuandMeme();
+        if (resultat == TVerrouCarnet::Pris || resultat == TVerrouCarnet::Impossible)
+            break;
+        MontrerAvis(&accueil, QMessageBox::Warning,
+                    QStringLiteral("Le verrou du carnet n'a pas pu être repris\u00A0: rien n'a été ouvert ni "
+                                   "modifié. Réessayez dans un instant."));
+        return false;
+    }
+    case TVerrouCarnet::PasUnFichier:
+        MontrerAvis(&accueil, QMessageBox::Warning,
+                    QStringLiteral("Le carnet ne peut pas être ouvert\u00A0: à la place de son verrou «\u00A0%1\u00A0» "
+                                   "se trouve autre chose qu'un fichier (un tube, un dossier ou un lien). Rien n'a "
+                                   "été ouvert ni modifié. Supprimez ou renommez «\u00A0%1\u00A0», puis rouvrez le "
+                                   "carnet.")
+                        .arg(QDir::toNativeSeparators(TVerrouCarnet::CheminVerrou(carnet.Chemin()))));
+        return false;
+    case TVerrouCarnet::Pris:
+    case TVerrouCarnet::Impossible:
+        break;
+    }
+    carnet.PremierPlan().Ecouter(carnet.Chemin());
+    return true;
 }
 
 bool ChargerLeCarnet(TForm2 &carnet)
 {
     carnet.Ouverture = {};
     TTableFiches &table = carnet.Table();
-    if (!LancerGestionnaire(&carnet, [&table] { table.ChargerFiches(); }))
+    QString introuvable;
+    if (!LancerGestionnaire(&carnet, [&table, &introuvable] {
+            try {
+                table.ChargerFiches();
+            } catch (const ECarnetIntrouvable &absent) {
+                introuvable = absent.Message();
+            }
+        }))
         return true;
+    if (!introuvable.isEmpty()) {
+        const QString texte =
+            introuvable
+            + QStringLiteral("\n\n«\u00A0Commencer un carnet vide\u00A0» en ouvre un nouveau à cet endroit. "
+                             "«\u00A0Annuler\u00A0» revient à l'accueil sans rien créer\u00A0: rebranchez le "
+                             "disque ou remettez le fichier à sa place, puis rouvrez le carnet.");
+        if (PoserQuestion(&carnet, texte,
+                          {{TReponse::CommencerCarnetVide, QStringLiteral("&Commencer un carnet vide")},
+                           {TReponse::Annuler, QStringLiteral("&Annuler")}},
+                          TReponse::Annuler)
+            != TReponse::CommencerCarnetVide)
+            return false;
+        if (!LancerGestionnaire(&carnet, [&table] { table.ChargerFiches(TTableFiches::TCarnetNeuf{}); }))
+            return true;
+    }
+    if (const qsizetype reste = table.OctetsApresDerniere(); reste > 0) {
+        MontrerAvis(&carnet, QMessageBox::Information,
+                    QStringLiteral("Le carnet se termine par %1\u00A0octets qui ne forment pas une fiche entière "
+                                   "(une copie interrompue, peut-être)\u00A0: ils sont gardés tels quels à la fin "
+                                   "du fichier à chaque enregistrement.")
+                        .arg(reste));
+    }
+    // Said now, not after a whole outing typed in vain.
+    TCause cause;
+    try {
+        FichierFiches::VerifierEcriture(carnet.Chemin());
+    } catch (...) {
+        cause = CauseEnCours();
+    }
+    if (!cause.Quoi.isEmpty()) {
+        carnet.PermettreSaisie(false);
+        MontrerAvis(&carnet, QMessageBox::Warning,
+                    QStringLiteral("Le carnet ne pourra pas être enregistré\u00A0: %1. Ses fiches sont affichées en "
+                                   "lecture seule, pour que rien de ce que vous taperiez ne soit perdu.\n\n%2, puis "
+                                   "rouvrez le carnet.")
+                        .arg(cause.Quoi, cause.QueFaire));
+        // A recovery copy waits for a logbook that can take it.
+        return true;
+    }
     LancerGestionnaire(&carnet, [&carnet] { OffrirCopie(carnet); });
     return true;
 }

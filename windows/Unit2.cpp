@@ -98,6 +98,9 @@ void TForm2::PrecedentClick()
 
 void TForm2::SuivantClick()
 {
+    // A logbook that cannot be saved takes no new entry either.
+    if (Nom->isReadOnly() && Fiches_->Courant() >= Fiches_->NbFiches())
+        return;
     Fiches_->SuivantClick();
 }
 

@@ -48,6 +48,16 @@ QByteArray Carnet(const QByteArray &texte)
         + QByteArray(300, '\x7F');
 }
 
+// The one box of an opening of Carnet(): the notice of its 300 bytes after
+// the last whole record.
+void VerifierSeulAvisDuReste(const TBanc &banc)
+{
+    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites().front().Icone, QMessageBox::Information);
+    QVERIFY2(banc.Boites().front().Texte.startsWith(QStringLiteral("Le carnet se termine par 300\u00A0octets")),
+             qPrintable(banc.Boites().front().Texte));
+}
+
 void Ouvrir()
 {
     Cliquer(Form1->Button1);
@@ -105,7 +115,7 @@ void TestAllerRetourFenetre::intactSansModification()
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     QVERIFY(!Form2->Table().Modifie());
     QVERIFY(Trace(banc.CheminCarnet()) == avant);
-    QVERIFY(banc.Boites().isEmpty());
+    VerifierSeulAvisDuReste(banc);
 }
 
 void TestAllerRetourFenetre::unChampModifie_data()
@@ -143,11 +153,12 @@ void TestAllerRetourFenetre::unChampModifie()
     Cliquer(Form2->Quitter);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
 
-    // Only that field's bytes change, and nothing of its old text stays.
+    // Only that field's bytes change, and nothing of its old text stays;
+    // the bytes after the last whole record are written back as they were.
     QByteArray attendu = Carnet(texte);
     attendu.replace(rang * 256, 256, ChampBrut("Lac"));
-    QCOMPARE(LireOctets(banc.CheminCarnet()), attendu.left(2 * TailleFiche));
-    QVERIFY(banc.Boites().isEmpty());
+    QCOMPARE(LireOctets(banc.CheminCarnet()), attendu);
+    VerifierSeulAvisDuReste(banc);
 }
 
 void TestAllerRetourFenetre::chargementRateNeTouchePasAuFichier_data()

@@ -72,6 +72,16 @@ void VerifierQuestionEchec(const TBoiteVue &question, const QString &copie)
     QCOMPARE(LireOctets(copie), OctetsDeLaTable());
 }
 
+// Every field of the logbook window takes no key, and looks it.
+void VerifierLectureSeule()
+{
+    for (QWidget *champ : std::initializer_list<QWidget *>{Form2->Nom, Form2->Prenom, Form2->Adresse, Form2->Telephone,
+                                                            Form2->EMail}) {
+        QVERIFY(champ->property("readOnly").toBool());
+        QCOMPARE(champ->palette().color(QPalette::Base), champ->palette().color(QPalette::Button));
+    }
+}
+
 }
 
 class TestErreurs : public QObject {
@@ -90,6 +100,7 @@ private slots:
     void quitterSansEnregistrer_data();
     void quitterSansEnregistrer();
     void carnetNonModifieSortSansQuestion();
+    void carnetProtegeDitALOuverture();
     void chargementRefuseMontreLaBoiteAvantDeCacherLAccueil();
 };
 
@@ -264,6 +275,7 @@ void TestErreurs::quitterSansEnregistrer()
     const auto remettre = qScopeGuard([&] {
         QFile::setPermissions(dossierCarnet, DossierOuvert);
         QFile::setPermissions(etat, DossierOuvert);
+        QFile::setPermissions(etat + QStringLiteral("/gravolin"), DossierOuvert);
         QFile::setPermissions(temporaire, DossierOuvert);
         QDir(temporaire).removeRecursively();
         qputenv("TMPDIR", tmpdir);
@@ -282,7 +294,8 @@ void TestErreurs::quitterSansEnregistrer()
     }
     if (panne == QLatin1String("partout")) {
         // Neither the state folder nor the temporary folder takes a copy.
-        QVERIFY(QDir().mkpath(etat));
+        QVERIFY(QDir().mkpath(etat + QStringLiteral("/gravolin")));
+        Permissions(etat + QStringLiteral("/gravolin"), DossierLectureSeule);
         Permissions(etat, DossierLectureSeule);
         QVERIFY(QDir().mkpath(temporaire));
         Permissions(temporaire, DossierLectureSeule);
@@ -365,6 +378,37 @@ void TestErreurs::carnetNonModifieSortSansQuestion()
     QVERIFY(banc.CopiesSecours().isEmpty());
 }
 
+void TestErreurs::carnetProtegeDitALOuverture()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1 + Fiche1);
+    Permissions(banc.CheminCarnet(), LectureSeule);
+    banc.Demarrer();
+    OuvrirCarnet();
+    QCOMPARE(banc.Boites().size(), 1);
+    const TBoiteVue &avis = banc.Boites().front();
+    QCOMPARE(avis.Icone, QMessageBox::Warning);
+    QVERIFY(avis.OkSeul);
+    QVERIFY2(avis.Texte.startsWith(QStringLiteral("Le carnet ne pourra pas être enregistré\u00A0: ") + Protege + u'.'),
+             qPrintable(avis.Texte));
+    QVERIFY2(avis.Texte.contains(QStringLiteral("lecture seule")), qPrintable(avis.Texte));
+    QCOMPARE(avis.FenetresVisibles, (QStringList{TitreAccueil, TitreCarnet}));
+
+    // Shown, read-only, and looking it; nothing typed, no entry added.
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+    VerifierLectureSeule();
+    Cliquer(Form2->Nom);
+    Taper(Form2->Nom, QStringLiteral(" au soir"));
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+    Cliquer(Form2->Dernier);
+    Cliquer(Form2->Suivant);
+    QCOMPARE(Form2->Table().NbFiches(), 2);
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QVERIFY(banc.CopiesSecours().isEmpty());
+}
+
 void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()
 {
     TBanc banc;
@@ -378,6 +422,7 @@ void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()
     QCOMPARE(banc.Boites()[0].FenetresVisibles, (QStringList{TitreAccueil, TitreCarnet}));
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
     QCOMPARE(Form2->Adresse->Texte(), QString());
+    VerifierLectureSeule();
 
     // A logbook that could not be read takes nothing and is never written
     // over, and the user is not trapped in it: "&Quitter" goes back to the
@@ -388,7 +433,7 @@ void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()
     Cliquer(Form2->Quitter);
     QCOMPARE(banc.Boites().size(), 1);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
-    Permissions(banc.CheminCarnet(), QFile::ReadOwner);
+    Permissions(banc.CheminCarnet(), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
 
     // Once the file can be read, opening the logbook again shows it.
