@@ -19,8 +19,9 @@
 #                            the program, its boxes are shown; SIGTERM then
 #                            ends it, the file left as it was, the failure
 #                            said on stderr;
-#   lecture-seule            a logbook that the user may not write (run as
-#                            an unprivileged user when run as root), then
+#   lecture-seule            a logbook that the user may no longer write
+#                            once the entry is typed (run as an
+#                            unprivileged user when run as root), then
 #                            SIGTERM: the program ends within seconds all
 #                            the same, says on stderr that it could not
 #                            save, the file is left as it was, and the
@@ -91,7 +92,6 @@ printf '\006Truite' >"$temp/attendu"
 # terminal leaves them: a script's background job would have SIGINT ignored.
 lanceur="env"
 if [ "$cas" = lecture-seule ]; then
-    chmod 444 "$carnet"
     if [ "$(id -u)" -eq 0 ]; then
         # Root writes whatever the mode says: the unprivileged user does not.
         chown -R 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
@@ -200,6 +200,11 @@ if [ "$cas" = limite-taille ]; then
     xdotool windowactivate --sync "$id" key Return
     attendre 10 boite || echec "pas de question après la boîte d'erreur"
     fini "$prog" && echec "le programme est mort après la boîte d'erreur"
+fi
+
+if [ "$cas" = lecture-seule ]; then
+    # Protected after the opening, which would have said it.
+    chmod 444 "$carnet"
 fi
 
 envoyes=1
