@@ -16,11 +16,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <ctime>
 #include <sys/stat.h>
 
 using FichierFiches::TEmpreinte;
@@ -103,6 +105,11 @@ private slots:
     void sauvegardeParCopieQuandLeLienEchoue();
     void sauvegardeImpossibleNeBloquePas_data();
     void sauvegardeImpossibleNeBloquePas();
+    void horlogeQuiReculeGardeLesDernieres();
+    void apresLeRenommageRienNEchoue();
+    void dossiersEtCarnetPrives_data();
+    void dossiersEtCarnetPrives();
+    void resteReecritApresLesFiches();
 
 private:
     std::unique_ptr<QTemporaryDir> Dossier_;
@@ -356,6 +363,138 @@ void TestRemplacementCarnet::sauvegardeImpossibleNeBloquePas()
         QCOMPARE(LireOctets(sauvegardes), QByteArray("pas un dossier"));
     QCOMPARE(QDir(dossier.Chemin()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("peche.adr"), QStringLiteral("sauvegardes")}));
+}
+
+// The ten versions saved last are kept whatever the clock says: after a
+// move west, and beside backups whose names lie in the future.
+void TestRemplacementCarnet::horlogeQuiReculeGardeLesDernieres()
+{
+    const QByteArray fuseau = qgetenv("TZ");
+    const auto rendreFuseau = qScopeGuard([&] {
+        fuseau.isNull() ? qunsetenv("TZ") : qputenv("TZ", fuseau);
+        ::tzset();
+    });
+    const QString dossier = SauvegardesCarnet::Dossier(Chemin_);
+    QVERIFY(QDir().mkpath(dossier));
+    for (int n = 1; n <= 3; ++n)
+        EcrireOctets(dossier + QStringLiteral("/peche-%1-2099-12-31-2359%2.adr").arg(n, 6, 10, QLatin1Char('0')).arg(n + 10),
+                     "venue du futur");
+
+    EcrireOctets(Chemin_, Octets(Version(0)));
+    TEmpreinte empreinte = FichierFiches::Charger(Chemin_).Empreinte;
+    qputenv("TZ", "Europe/Paris");
+    ::tzset();
+    for (int version = 1; version <= 11; ++version)
+        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), {}, empreinte).Empreinte;
+    qputenv("TZ", "America/Guadeloupe");
+    ::tzset();
+    for (int version = 12; version <= 14; ++version)
+        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), {}, empreinte).Empreinte;
+
+    QList<QByteArray> attendues;
+    for (int version = 4; version <= 13; ++version)
+        attendues.push_back(Octets(Version(version)));
+    QCOMPARE(Sauvegardes(Chemin_), attendues);
+    const QList<SauvegardesCarnet::TSauvegarde> liste = SauvegardesCarnet::Lister(Chemin_);
+    QCOMPARE(liste.size(), SauvegardesCarnet::NombreGardees);
+    QCOMPARE(liste.first().Numero, 3 + 14);
+    QCOMPARE(LireOctets(liste.first().Chemin), Octets(Version(13)));
+    QVERIFY(liste.first().Quand.isValid());
+}
+
+// The folder may be written and searched but not read (0300): the rename
+// replaces the logbook, but the folder cannot be synced. The save has
+// succeeded: it says so, its identity lets the next save through, and the
+// user is only warned.
+void TestRemplacementCarnet::apresLeRenommageRienNEchoue()
+{
+    DossierSansPrivileges dossier;
+    QVERIFY(dossier.EstValide());
+    const QString chemin = dossier.Chemin(QStringLiteral("gravolin/peche.adr"));
+    QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+    EcrireOctets(chemin, Octets(Version(1)));
+    DonnerAuSansPrivileges(QFileInfo(chemin).path());
+    DonnerAuSansPrivileges(chemin);
+    const QString raison = ExecuterSansPrivileges([&] {
+        Exiger(QFile::setPermissions(QFileInfo(chemin).path(), QFile::WriteOwner | QFile::ExeOwner), "chmod 0300");
+        TEmpreinte empreinte = FichierFiches::Charger(chemin).Empreinte;
+        for (int version = 2; version <= 3; ++version) {
+            FichierFiches::TBilanEnregistrement bilan;
+            const QString erreur = ErreurDe([&] { bilan = FichierFiches::Enregistrer(chemin, Version(version), {}, empreinte); });
+            Exiger(erreur.isEmpty(), QStringLiteral("save %1: %2").arg(version).arg(erreur));
+            Exiger(bilan.Avertissements.testFlag(FichierFiches::TAvertissement::DossierNonSynchronise),
+                   QStringLiteral("no warning for the folder"));
+            Exiger(!bilan.Empreinte.Absent, QStringLiteral("no identity"));
+            empreinte = bilan.Empreinte;
+        }
+        Exiger(QFile::setPermissions(QFileInfo(chemin).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+               "chmod 0700");
+    });
+    QVERIFY2(raison.isEmpty(), qPrintable(raison));
+    QCOMPARE(LireOctets(chemin), Octets(Version(3)));
+    QCOMPARE(Sauvegardes(chemin), (QList<QByteArray>{Octets(Version(1)), Octets(Version(2))}));
+    for (const auto avertissement : FichierFiches::ListeAvertissements(
+             FichierFiches::TAvertissement::VersionPrecedenteNonGardee | FichierFiches::TAvertissement::DossierNonSynchronise
+             | FichierFiches::TAvertissement::SauvegardesNonElaguees)) {
+        const QString texte = FichierFiches::TexteAvertissement(avertissement);
+        QVERIFY(texte.startsWith(QStringLiteral("Le carnet est enregistré, mais ")));
+        QVERIFY(!texte.contains(QStringLiteral(" :")) && !texte.contains(QStringLiteral("« ")));
+    }
+}
+
+void TestRemplacementCarnet::dossiersEtCarnetPrives_data()
+{
+    QTest::addColumn<bool>("existant");
+    QTest::newRow("nouveau carnet") << false;
+    QTest::newRow("carnet existant en 0644") << true;
+}
+
+// With the usual umask 022, what the program makes is the user's alone;
+// a logbook that exists keeps the mode its owner gave it, and so does its
+// backup, the same file.
+void TestRemplacementCarnet::dossiersEtCarnetPrives()
+{
+    QFETCH(bool, existant);
+    const mode_t masque = ::umask(022);
+    const auto rendreMasque = qScopeGuard([&] { ::umask(masque); });
+    const QString chemin = Dossier_->filePath(QStringLiteral("maison/.local/share/gravolin/peche.adr"));
+    TEmpreinte empreinte;
+    if (existant) {
+        QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+        EcrireOctets(chemin, Octets(Version(1)));
+        QVERIFY(::chmod(QFile::encodeName(chemin).constData(), 0644) == 0);
+        empreinte = FichierFiches::Charger(chemin).Empreinte;
+    }
+    FichierFiches::Enregistrer(chemin, Version(2), {}, empreinte);
+    FichierFiches::Enregistrer(chemin, Version(3), {}, FichierFiches::Charger(chemin).Empreinte);
+
+    const auto mode = [](const QString &nom) {
+        struct stat etat {};
+        return ::stat(QFile::encodeName(nom).constData(), &etat) == 0 ? etat.st_mode & 07777 : mode_t(07777);
+    };
+    QCOMPARE(mode(chemin), existant ? mode_t(0644) : mode_t(0600));
+    QCOMPARE(mode(SauvegardesCarnet::Dossier(chemin)), mode_t(0700));
+    for (const auto &sauvegarde : SauvegardesCarnet::Lister(chemin))
+        QCOMPARE(mode(sauvegarde.Chemin), existant ? mode_t(0644) : mode_t(0600));
+    if (!existant)
+        for (const QString &dossier : {QStringLiteral("maison"), QStringLiteral("maison/.local"),
+                                       QStringLiteral("maison/.local/share"), QStringLiteral("maison/.local/share/gravolin")})
+            QCOMPARE(mode(Dossier_->filePath(dossier)), mode_t(0700));
+}
+
+// The bytes after the last whole record go back after the records, at
+// every save, whatever the number of records.
+void TestRemplacementCarnet::resteReecritApresLesFiches()
+{
+    const QByteArray reste(TailleFiche - 1, '\x5A');
+    EcrireOctets(Chemin_, Octets(Version(1)) + reste);
+    FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    QCOMPARE(lu.Fiches.size(), std::size_t(2));
+    QCOMPARE(lu.Reste, reste);
+    const auto fiches = Version(2, 3);
+    FichierFiches::Enregistrer(Chemin_, fiches, lu.Reste, lu.Empreinte);
+    QCOMPARE(LireOctets(Chemin_), Octets(fiches) + reste);
+    QCOMPARE(FichierFiches::Charger(Chemin_).Reste, reste);
 }
 
 QTEST_GUILESS_MAIN(TestRemplacementCarnet)
