@@ -15,8 +15,9 @@
 #                            name has its date and whose companion names
 #                            the logbook;
 #   limite-taille            a file-size limit below the logbook's size
-#                            (ulimit -f): "&Quitter" fails without killing
-#                            the program, its boxes are shown; SIGTERM then
+#                            (ulimit -f): Alt+Q fails without killing the
+#                            program, its boxes are shown; Enter, Alt+Q
+#                            again and Escape keep the logbook window; SIGTERM then
 #                            ends it, the file left as it was, the failure
 #                            said on stderr;
 #   lecture-seule            a logbook that the user may no longer write
@@ -195,11 +196,27 @@ fi
 if [ "$cas" = limite-taille ]; then
     # SIGXFSZ would end it here: the write fails instead, and the boxes say so.
     xdotool windowactivate --sync "$id" key alt+q
-    boite() { fenetre_de "$prog" '^gravolin$'; }
+    # The boxes are titled "gravolin", the logbook window "Gravolin": the
+    # case is told apart here, where xdotool's expressions ignore it.
+    boite() {
+        for w in $(xdotool search --all --onlyvisible --pid "$prog" --name '^gravolin$' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$w")" = gravolin ] && id=$w && return 0
+        done
+        return 1
+    }
     attendre 10 boite || { fini "$prog" && echec "le programme est mort à l'enregistrement"; echec "pas de boîte après l'échec"; }
     xdotool windowactivate --sync "$id" key Return
     attendre 10 boite || echec "pas de question après la boîte d'erreur"
     fini "$prog" && echec "le programme est mort après la boîte d'erreur"
+    # Alt+Q, Entrée, Alt+Q: the second Alt+Q presses no button of the
+    # question, and Escape keeps the logbook window with its entry.
+    xdotool windowactivate --sync "$id" key alt+q
+    sleep 0.5
+    boite || echec "Alt+Q a fermé la question"
+    xdotool windowactivate --sync "$id" key Escape
+    sans_boite() { ! boite; }
+    attendre 10 sans_boite || echec "Échap n'a pas fermé la question"
+    fenetre_de "$prog" '^Gravolin$' || echec "la fenêtre du carnet a été quittée"
 fi
 
 if [ "$cas" = lecture-seule ]; then
