@@ -154,10 +154,9 @@ int Importer(const TDemande &demande)
                              .arg(Fiches(bilan.Apres), Fiches(bilan.Avant),
                                   Cite(GardeRemplacement::Chemin(demande.Carnet))));
     else
-        Afficher(stdout, (lignes == 1 ? QStringLiteral("1\u00A0fiche ajoutée à %2 (%3 en tout).")
-                                      : QStringLiteral("%1\u00A0fiches ajoutées à %2 (%3 en tout)."))
-                             .arg(lignes)
-                             .arg(Cite(demande.Carnet))
+        Afficher(stdout, QStringLiteral("%1 %2 à %3 (%4 en tout).")
+                             .arg(Fiches(lignes), lignes == 1 ? QStringLiteral("ajoutée") : QStringLiteral("ajoutées"),
+                                  Cite(demande.Carnet))
                              .arg(bilan.Apres));
     for (const QString &avertissement : bilan.Avertissements)
         Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
