@@ -60,6 +60,7 @@ TSortieCarnet::TSortieCarnet(const QString &chemin)
         return;
     }
     Cible_ = CheminReel::Cible(chemin);
+    Remplace_ = QFileInfo::exists(Cible_);
     const int fd = CreerTemporaire(Cible_, Temporaire_);
     if (fd < 0) {
         Temporaire_.clear();
@@ -93,9 +94,10 @@ void TSortieCarnet::Terminer()
             Echouer(errno);
         return;
     }
-    // Flushed before the rename: after a power cut the old file or the
-    // whole new one is there, never an empty one.
-    if (::fsync(Fd_) != 0)
+    // Flushed before it replaces a file: after a power cut the old file or
+    // the whole new one is there, never an empty one. A new file has no
+    // older version to lose.
+    if (Remplace_ && ::fsync(Fd_) != 0)
         Echouer(errno);
     const int fd = Fd_;
     Fd_ = -1;

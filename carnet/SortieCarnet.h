@@ -31,4 +31,5 @@ private:
     QString Temporaire_; // empty unless replacing
     int Fd_ = -1;
     bool Propre_ = false; // our own descriptor, to close
+    bool Remplace_ = false; // an older file is there
 };
