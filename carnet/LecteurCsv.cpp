@@ -30,11 +30,30 @@ TLecteurCsv::TLecteurCsv(QIODevice &source)
     ChoisirSeparateur();
 }
 
+// Where a block may be cut without splitting a UTF-8 sequence: before a
+// lead byte whose sequence does not end in the block.
+qsizetype FinSequencesEntieres(QByteArrayView octets)
+{
+    const qsizetype taille = octets.size();
+    for (qsizetype k = 1; k <= 3 && k <= taille; ++k) {
+        const auto octet = static_cast<std::uint8_t>(octets[taille - k]);
+        if (octet < 0x80)
+            return taille;
+        if (octet >= 0xC0) {
+            const qsizetype longueur = octet >= 0xF0 ? 4 : octet >= 0xE0 ? 3 : 2;
+            return k < longueur ? taille - k : taille;
+        }
+    }
+    return taille;
+}
+
 // A first reading, without keeping anything: the encoding, and how many
 // rows there can be at most, so that the table is made once at its size.
+// Quotes and line ends are the same bytes in UTF-8 and Windows-1252, and
+// never occur inside a UTF-8 sequence: they are counted on the bytes.
 void TLecteurCsv::Analyser()
 {
-    std::vector<char> bloc(static_cast<std::size_t>(TailleBloc));
+    std::vector<char> bloc(static_cast<std::size_t>(TailleBloc) + 4);
     qint64 lu = Source_.read(bloc.data(), 4);
     if (lu < 0)
         throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
@@ -46,50 +65,53 @@ void TLecteurCsv::Analyser()
     else
         Codage_ = Utf8;
     const bool marque = Codage_ != Utf8 || debut.startsWith("\xef\xbb\xbf");
+    if (!Source_.seek(0))
+        throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
 
-    for (int passe = 0; passe < 2; ++passe) {
-        if (!Source_.seek(0))
-            throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
-        Decodeur_.reset();
-        bool entreGuillemets = false;
-        bool apresCR = false;
-        qsizetype finsDeLigne = 0;
-        QString texte;
-        bool invalide = false;
-        while ((lu = Source_.read(bloc.data(), TailleBloc)) > 0) {
-            Decoder(bloc.data(), lu, texte);
-            if (Decodeur_ && Decodeur_->hasError()) {
-                invalide = true;
-                break;
-            }
-            for (const QChar c : std::as_const(texte)) {
-                if (c == Guillemet)
-                    entreGuillemets = !entreGuillemets;
-                else if (!entreGuillemets && (c == u'\r' || (c == u'\n' && !apresCR)))
-                    ++finsDeLigne;
-                apresCR = c == u'\r';
-            }
+    bool entreGuillemets = false;
+    bool apresCR = false;
+    qsizetype finsDeLigne = 0;
+    const auto compter = [&](auto debutTexte, auto finTexte) {
+        for (auto c = debutTexte; c != finTexte; ++c) {
+            if (*c == '"')
+                entreGuillemets = !entreGuillemets;
+            else if (!entreGuillemets && (*c == '\r' || (*c == '\n' && !apresCR)))
+                ++finsDeLigne;
+            apresCR = *c == '\r';
         }
-        if (lu < 0)
-            throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
-        if (!invalide) {
-            // A sequence cut by the end of the file.
-            if (Decodeur_) {
-                texte = Decodeur_->decode(QByteArrayView());
-                if (Decodeur_->hasError() || !texte.isEmpty())
-                    invalide = true;
-            }
+    };
+    bool utf8 = true;
+    qsizetype reporte = 0; // bytes of a sequence cut by the end of the block
+    QString texte;
+    while ((lu = Source_.read(bloc.data() + reporte, TailleBloc)) > 0) {
+        const qsizetype taille = reporte + lu;
+        if (Codage_ != Utf8) {
+            Decoder(bloc.data(), taille, texte);
+            if (Decodeur_->hasError())
+                throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
+            compter(texte.cbegin(), texte.cend());
+            continue;
         }
-        if (!invalide) {
-            LignesAuPlus_ = finsDeLigne + 1;
-            break;
-        }
-        if (marque || Codage_ == Windows1252)
-            throw ERefusCarnet(Codage_ == Utf8 ? QStringLiteral("le fichier commence comme de l'UTF-8 mais ne l'est pas "
-                                                                "partout\u00A0: enregistrez-le en «\u00A0CSV UTF-8\u00A0»")
-                                               : QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
+        compter(bloc.data() + reporte, bloc.data() + taille);
+        const qsizetype entiers = FinSequencesEntieres(QByteArrayView(bloc.data(), taille));
+        if (utf8 && !QByteArrayView(bloc.data(), entiers).isValidUtf8())
+            utf8 = false;
+        reporte = taille - entiers;
+        std::copy(bloc.data() + entiers, bloc.data() + taille, bloc.data());
+    }
+    if (lu < 0)
+        throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
+    if (reporte > 0)
+        utf8 = false;
+    if (Codage_ != Utf8 && Decodeur_ && (!QString(Decodeur_->decode(QByteArrayView())).isEmpty() || Decodeur_->hasError()))
+        throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
+    if (!utf8) {
+        if (marque)
+            throw ERefusCarnet(QStringLiteral("le fichier commence comme de l'UTF-8 mais ne l'est pas partout\u00A0: "
+                                              "enregistrez-le en «\u00A0CSV UTF-8\u00A0»"));
         Codage_ = Windows1252;
     }
+    LignesAuPlus_ = finsDeLigne + 1;
     if (!Source_.seek(0))
         throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
     Decodeur_.reset();

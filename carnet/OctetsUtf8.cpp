@@ -44,9 +44,9 @@ const std::array<TSequence, 256> &VersUtf8()
     return Tables().Utf8;
 }
 
-std::int16_t OctetDe(char16_t unite)
+const std::array<std::int16_t, 0x10000> &VersOctets()
 {
-    return Tables().Octets[unite];
+    return Tables().Octets;
 }
 
 }

@@ -16,7 +16,7 @@ struct TSequence {
 
 const std::array<TSequence, 256> &VersUtf8();
 
-// The logbook's byte for a UTF-16 unit, or -1 when Windows-1252 has none.
-std::int16_t OctetDe(char16_t unite);
+// The logbook's byte for each UTF-16 unit, or -1 when Windows-1252 has none.
+const std::array<std::int16_t, 0x10000> &VersOctets();
 
 }

@@ -23,24 +23,28 @@ QString PremierCaractereAbsent(QStringView texte)
     return {};
 }
 
+QString Refus(QStringView texte, bool sautsDoubles)
+{
+    if (!TexteAnsi::Representable(texte))
+        return QStringLiteral("le caractère «\u00A0%1\u00A0» n'existe pas dans le carnet (Windows-1252)")
+            .arg(PremierCaractereAbsent(texte));
+    return QStringLiteral("%1\u00A0octets%2, %3 au plus")
+        .arg(texte.size())
+        .arg(sautsDoubles ? QStringLiteral(" (sauts de ligne comptés pour deux)") : QString())
+        .arg(LongueurMaxTexte);
+}
+
 // Writes texte as it is; "" or why not.
 QString Ecrire(QStringView texte, TChaine255 &champ, bool sautsDoubles = false)
 {
-    if (texte.size() > LongueurMaxTexte) {
-        if (!TexteAnsi::Representable(texte))
-            return QStringLiteral("le caractère «\u00A0%1\u00A0» n'existe pas dans le carnet (Windows-1252)")
-                .arg(PremierCaractereAbsent(texte));
-        return QStringLiteral("%1\u00A0octets%2, %3 au plus")
-            .arg(texte.size())
-            .arg(sautsDoubles ? QStringLiteral(" (sauts de ligne comptés pour deux)") : QString())
-            .arg(LongueurMaxTexte);
-    }
+    if (texte.size() > LongueurMaxTexte)
+        return Refus(texte, sautsDoubles);
+    const auto &octets = OctetsUtf8::VersOctets();
     std::uint8_t *place = champ.Octets.data() + 1;
     for (const QChar c : texte) {
-        const std::int16_t octet = OctetsUtf8::OctetDe(c.unicode());
+        const std::int16_t octet = octets[c.unicode()];
         if (octet < 0)
-            return QStringLiteral("le caractère «\u00A0%1\u00A0» n'existe pas dans le carnet (Windows-1252)")
-                .arg(PremierCaractereAbsent(texte));
+            return Refus(texte, sautsDoubles);
         *place++ = static_cast<std::uint8_t>(octet);
     }
     champ.Octets[0] = static_cast<std::uint8_t>(texte.size());
@@ -66,7 +70,10 @@ QString SautsEnEspaces(QStringView texte)
 
 bool AvecSaut(QStringView texte)
 {
-    return std::any_of(texte.begin(), texte.end(), TexteChamp::EstSautDeLigne);
+    // CR, LF and Qt's line and paragraph separators: what TexteChamp calls a line break.
+    return std::any_of(texte.begin(), texte.end(), [](QChar c) {
+        return c.unicode() <= u'\r' ? (c == u'\r' || c == u'\n') : c.unicode() >= 0x2028 && TexteChamp::EstSautDeLigne(c);
+    });
 }
 
 }
