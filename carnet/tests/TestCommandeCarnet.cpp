@@ -98,6 +98,8 @@ private slots:
     void echecDEcritureDitPourquoi();
     void importerLEntreeStandardEnWindows1252();
     void remplacerSansTerminalDemandeOui();
+    void remplacerDemandeSurLeTerminal_data();
+    void remplacerDemandeSurLeTerminal();
 };
 
 void TestCommandeCarnet::aideEnFrancais_data()
@@ -476,6 +478,37 @@ void TestCommandeCarnet::remplacerSansTerminalDemandeOui()
                  && avecOui.Sortie.contains(u"Carnet remplacé\u00A0: 1\u00A0fiche au lieu de 2\u00A0fiches."),
              qPrintable(avecOui.Sortie));
     QCOMPARE(LireOctets(carnet), FicheAccentuee());
+}
+
+void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
+{
+    QTest::addColumn<QString>("reponse");
+    QTest::addColumn<bool>("remplace");
+    QTest::newRow("oui") << "o" << true;
+    QTest::newRow("non") << "n" << false;
+    QTest::newRow("Entrée") << "" << false;
+}
+
+// A terminal through script(1): the question is asked there, the answer read there.
+void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
+{
+    QFETCH(QString, reponse);
+    QFETCH(bool, remplace);
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        QSKIP("script (util-linux) absent : pas de terminal à simuler");
+    QTemporaryDir donnees;
+    const QByteArray avant = FicheAccentuee() + FicheBrute({"16/06", "", "", "Lac", ""});
+    EcrireOctets(donnees.filePath("peche.adr"), avant);
+    EcrireOctets(donnees.filePath("modifie.csv"), EnTeteCsv + "16/06;;;Lac du Bourget;\r\n");
+
+    const TResultat resultat = LancerShell(
+        "(sleep 1; printf '" + reponse + "\\n') | script -qec '\"$G\" importer modifie.csv --carnet peche.adr --remplacer' /dev/null",
+        donnees.path());
+    QVERIFY2(resultat.Sortie.contains(u"Remplacer le carnet\u00A0? [o/N]"), qPrintable(resultat.Sortie));
+    QVERIFY2(resultat.Sortie.contains(u"fiche 1, «\u00A0Date\u00A0»\u00A0: «\u00A015/06/2026\u00A0» → «\u00A016/06\u00A0»"),
+             qPrintable(resultat.Sortie));
+    QCOMPARE(resultat.Statut, remplace ? 0 : 1);
+    QCOMPARE(LireOctets(donnees.filePath("peche.adr")) == avant, !remplace);
 }
 
 QTEST_GUILESS_MAIN(TestCommandeCarnet)
