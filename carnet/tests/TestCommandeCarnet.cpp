@@ -94,8 +94,8 @@ private slots:
     void sortieEcriteSansEtreRemplacee();
     void sortieDevNullEnRootDansUnEspaceDeMontagePrive();
     void sortieVersUnTube();
-    void echecDEcritureDitPourquoi_data();
-    void echecDEcritureDitPourquoi();
+    void echecDitPourquoiSansTuerLaCommande_data();
+    void echecDitPourquoiSansTuerLaCommande();
     void importerLEntreeStandardEnWindows1252();
     void remplacerSansTerminalDemandeOui();
     void remplacerDemandeSurLeTerminal_data();
@@ -408,7 +408,7 @@ void TestCommandeCarnet::sortieVersUnTube()
     QVERIFY(S_ISFIFO(etat.st_mode));
 }
 
-void TestCommandeCarnet::echecDEcritureDitPourquoi_data()
+void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
@@ -421,12 +421,16 @@ void TestCommandeCarnet::echecDEcritureDitPourquoi_data()
         << "écriture de «\u00A0export.csv\u00A0» impossible\u00A0: fichier trop grand pour la limite de taille fixée "
            "à ce programme. Rien n'a été écrit."
         << true;
+    // The table for 300,000 rows does not fit under the limit.
+    QTest::newRow("mémoire insuffisante")
+        << "ulimit -v 250000; \"$G\" importer grand.csv --carnet grand.adr"
+        << "gravolin-carnet\u00A0: mémoire insuffisante. Le carnet est inchangé." << true;
     QTest::newRow("disque plein")
         << "\"$G\" exporter --carnet grand.adr > /dev/full"
         << "écriture sur la sortie standard impossible\u00A0: disque plein." << false;
 }
 
-void TestCommandeCarnet::echecDEcritureDitPourquoi()
+void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande()
 {
     QFETCH(QString, script);
     QFETCH(QString, message);
@@ -436,11 +440,14 @@ void TestCommandeCarnet::echecDEcritureDitPourquoi()
     for (int i = 0; i < 3000; ++i)
         grand += FicheAccentuee();
     EcrireOctets(donnees.filePath("grand.adr"), grand);
+    // The table for its 300,000 rows is larger than the memory a limit leaves.
+    EcrireOctets(donnees.filePath("grand.csv"), EnTeteCsv + QByteArray("a;;;;\r\n").repeated(300000));
     const TResultat resultat = LancerShell(script, donnees.path());
     QCOMPARE(resultat.Statut, 1);
     QVERIFY2(resultat.Erreurs.contains(message), qPrintable(resultat.Erreurs));
     if (fichierAbsent)
-        QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"grand.adr"});
+        QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"grand.adr", "grand.csv"}));
+    QCOMPARE(LireOctets(donnees.filePath("grand.adr")), grand);
 }
 
 void TestCommandeCarnet::importerLEntreeStandardEnWindows1252()
