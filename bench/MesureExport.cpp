@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
     const std::string nouveau = chemin("nouveau.adr"), nouvelleBase = chemin("nouveau.db");
     const std::string programme = GRAVOLIN_CARNET;
 
-    FichierFiches::Enregistrer(QString::fromStdString(carnet), Carnet(nombre), FichierFiches::ForcerRemplacement);
+    FichierFiches::Enregistrer(QString::fromStdString(carnet), Carnet(nombre), {}, FichierFiches::ForcerRemplacement);
     // The comma file, which sqlite3's ".import --csv" reads.
     Executer({programme, "exporter", "--carnet", carnet, "--separateur", ",", "--sortie", csv});
     Executer({"sqlite3", base, ".import --csv " + csv + " fiches"});

@@ -1,9 +1,11 @@
 #include "BilanCarnet.h"
 
+#include "ECarnetIntrouvable.h"
 #include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "LibellesChamps.h"
 #include "MessagesSysteme.h"
+#include "TraceCarnets.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +65,9 @@ FichierFiches::TCarnetLu LireCarnet(const QString &chemin)
 {
     FichierFiches::TCarnetLu lu;
     try {
-        lu = FichierFiches::Charger(chemin);
+        lu = TraceCarnets::Charger(chemin);
+    } catch (const ECarnetIntrouvable &introuvable) {
+        throw ERefusCarnet(introuvable.Message());
     } catch (const EInOutError &) {
         RefuserLecture(chemin);
     }
@@ -83,7 +87,7 @@ TBilan Verifier(const QString &chemin)
     TBilan bilan;
     bilan.Fiches = static_cast<qint64>(lu.Fiches.size());
     bilan.FichesVides = std::count_if(lu.Fiches.begin(), lu.Fiches.end(), EstVide);
-    bilan.OctetsApresDerniere = lu.Empreinte.Taille - bilan.Fiches * TailleFiche;
+    bilan.OctetsApresDerniere = lu.Reste.size();
     bilan.Attentions = Attentions(chemin);
     return bilan;
 }

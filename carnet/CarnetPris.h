@@ -25,6 +25,8 @@ struct TCarnetPris {
     // record kept. Throws before the new logbook is in place; after, only
     // returns what could not be done, in French.
     QStringList Enregistrer(std::span<const TFiche> fiches);
+    // The same with other bytes after the records (a backup's own).
+    QStringList Enregistrer(std::span<const TFiche> fiches, QByteArrayView reste);
 
     QString Chemin;
     TVerrouCarnet Verrou;

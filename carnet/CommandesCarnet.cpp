@@ -8,10 +8,14 @@
 #include "MessagesSysteme.h"
 #include "RechercheCarnet.h"
 #include "SortieCarnet.h"
+#include "CarnetPris.h"
+#include "EInOutError.h"
+#include "SauvegardesCarnet.h"
 #include "GardeRemplacement.h"
 #include "TexteChamp.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -207,14 +211,96 @@ int Chercher(const TDemande &demande)
 
 namespace CommandesCarnet {
 
-int Sauvegardes(const TDemande &)
+namespace {
+
+struct TVersion {
+    QString Chemin;
+    QDateTime Quand;
+    qint64 Taille = 0;
+    bool AvantRemplacement = false;
+};
+
+// The ten of the rotation, newest first, then the one kept before the last
+// replacement by import: numbered from 1 in that order.
+QList<TVersion> Versions(const QString &carnet)
 {
-    throw ERefusCarnet(QStringLiteral("pas encore"));
+    QList<TVersion> versions;
+    for (const SauvegardesCarnet::TSauvegarde &sauvegarde : SauvegardesCarnet::Lister(carnet))
+        versions.push_back({sauvegarde.Chemin, sauvegarde.Quand, sauvegarde.Taille, false});
+    const QFileInfo garde(GardeRemplacement::Chemin(carnet));
+    if (garde.isFile())
+        versions.push_back({garde.filePath(), garde.lastModified(), garde.size(), true});
+    return versions;
 }
 
-int Restaurer(const TDemande &)
+QString Decrire(const TVersion &version)
 {
-    throw ERefusCarnet(QStringLiteral("pas encore"));
+    const qint64 reste = version.Taille % TailleFiche;
+    return QStringLiteral("%1, %2%3%4")
+        .arg(version.Quand.toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")), Fiches(version.Taille / TailleFiche),
+             reste ? QStringLiteral(" et %1\u00A0octets après la dernière").arg(reste) : QString(),
+             version.AvantRemplacement ? QStringLiteral(" (avant le dernier «\u00A0importer --remplacer\u00A0»)")
+                                       : QString());
+}
+
+}
+
+int Sauvegardes(const TDemande &demande)
+{
+    if (!demande.Arguments.isEmpty())
+        throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
+    const QList<TVersion> versions = Versions(demande.Carnet);
+    const QString dossier = SauvegardesCarnet::Dossier(demande.Carnet);
+    if (versions.isEmpty()) {
+        Afficher(stdout, QStringLiteral("Aucune sauvegarde de %1 dans %2\u00A0: chaque enregistrement qui remplace le "
+                                        "carnet en garde la version précédente.")
+                             .arg(Cite(demande.Carnet), Cite(dossier)));
+        return 0;
+    }
+    QString texte = QStringLiteral("Versions gardées de %1, dans %2\u00A0:\n").arg(Cite(demande.Carnet), Cite(dossier));
+    for (qsizetype i = 0; i < versions.size(); ++i)
+        texte += QStringLiteral("%1\t%2\n").arg(i + 1, 3).arg(Decrire(versions[i]));
+    texte += QStringLiteral("«\u00A0gravolin-carnet restaurer N\u00A0» remet la version N à la place du carnet.\n");
+    TSortieCarnet sortie({});
+    sortie.Ecrire(texte.toUtf8());
+    return 0;
+}
+
+int Restaurer(const TDemande &demande)
+{
+    const QList<TVersion> versions = Versions(demande.Carnet);
+    bool nombre = false;
+    const qsizetype numero = demande.Arguments.size() == 1 ? demande.Arguments[0].toLongLong(&nombre) : 0;
+    if (!nombre || numero < 1 || numero > versions.size())
+        throw ERefusCarnet(versions.isEmpty()
+                               ? QStringLiteral("aucune sauvegarde de %1 à restaurer").arg(Cite(demande.Carnet))
+                               : QStringLiteral("indiquez le numéro d'une version, de 1 à %1 (voir «\u00A0gravolin-carnet "
+                                                "sauvegardes\u00A0»)")
+                                     .arg(versions.size()));
+    const TVersion &version = versions[numero - 1];
+    TCarnetPris::TOptions prise;
+    prise.MalgreVerrou = demande.MalgreVerrou;
+    // A logbook gone missing is what a backup is for.
+    prise.NouveauCarnet = true;
+    TCarnetPris carnet(demande.Carnet, prise);
+    FichierFiches::TCarnetLu sauvegarde;
+    try {
+        sauvegarde = FichierFiches::Charger(version.Chemin);
+    } catch (const EInOutError &) {
+        BilanCarnet::RefuserLecture(version.Chemin);
+    }
+    if (sauvegarde.Empreinte.Absent)
+        throw ERefusCarnet(QStringLiteral("la sauvegarde %1 a disparu").arg(Cite(version.Chemin)));
+    const QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
+    Afficher(stdout, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
+                         .arg(numero)
+                         .arg(Decrire(version), Cite(demande.Carnet),
+                              carnet.Lu.Empreinte.Absent ? QStringLiteral(".")
+                                                         : QStringLiteral("\u00A0; la version remplacée est gardée parmi "
+                                                                          "les sauvegardes (numéro 1).")));
+    for (const QString &avertissement : avertissements)
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
+    return 0;
 }
 
 }

@@ -3,6 +3,7 @@
 #include "EInOutError.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <cerrno>
 #include <cstring>
@@ -47,22 +48,17 @@ QString TexteErreur(int numeroErreur)
 
 QString TexteErreur(const EInOutError &erreur)
 {
-    switch (erreur.Code()) {
-    case EInOutError::FichierIntrouvable:
-        return QStringLiteral("fichier introuvable");
-    case EInOutError::NomInvalide:
-        return QStringLiteral("chemin invalide");
-    case EInOutError::TropDeFichiersOuverts:
-        return QStringLiteral("trop de fichiers ouverts");
-    case EInOutError::AccesRefuse:
-        return QStringLiteral("accès refusé, ou ce n'est pas un fichier ordinaire");
-    case EInOutError::LectureAuDela:
-        return QStringLiteral("lecture au-delà de la fin du fichier");
-    case EInOutError::DisquePlein:
-        return QStringLiteral("disque plein");
-    default:
-        return QStringLiteral("erreur d'entrée-sortie %1").arg(erreur.Code());
-    }
+    // The core's errors carry the classic messages of the window's box.
+    static const QHash<QString, QString> Traductions{
+        {QStringLiteral("File not found"), QStringLiteral("fichier introuvable")},
+        {QStringLiteral("Invalid filename"), QStringLiteral("chemin invalide")},
+        {QStringLiteral("Too many open files"), QStringLiteral("trop de fichiers ouverts")},
+        {QStringLiteral("File access denied"), QStringLiteral("accès refusé, ou ce n'est pas un fichier ordinaire")},
+        {QStringLiteral("Read beyond end of file"), QStringLiteral("lecture au-delà de la fin du fichier")},
+        {QStringLiteral("Disk full"), QStringLiteral("disque plein")},
+    };
+    const QString message = erreur.Message();
+    return Traductions.value(message, QStringLiteral("erreur d'entrée-sortie (%1)").arg(message));
 }
 
 QString Cite(const QString &chemin)

@@ -52,22 +52,6 @@ QString Ecrire(QStringView texte, TChaine255 &champ, bool sautsDoubles = false)
     return {};
 }
 
-QString SautsEnEspaces(QStringView texte)
-{
-    QString resultat;
-    resultat.reserve(texte.size());
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (!TexteChamp::EstSautDeLigne(texte[i])) {
-            resultat += texte[i];
-            continue;
-        }
-        if (texte[i] == u'\r' && i + 1 < texte.size() && texte[i + 1] == u'\n')
-            ++i;
-        resultat += u' ';
-    }
-    return resultat;
-}
-
 bool AvecSaut(QStringView texte)
 {
     // CR, LF and Qt's line and paragraph separators: what TexteChamp calls a line break.
@@ -83,7 +67,7 @@ QString Stocker(QStringView texte, bool plusieursLignes, TChaine255 &champ)
     if (!AvecSaut(texte))
         return Ecrire(texte, champ);
     if (!plusieursLignes)
-        return Ecrire(SautsEnEspaces(texte), champ);
+        return Ecrire(TexteChamp::SurUneLigne(texte), champ);
     const QString avecCRLF = TexteChamp::AvecSautsCRLF(texte);
     if (avecCRLF.size() <= LongueurMaxTexte || texte.size() > LongueurMaxTexte)
         return Ecrire(avecCRLF, champ, true);

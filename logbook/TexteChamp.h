@@ -31,4 +31,15 @@ QString AvecSautsCRLF(QStringView texte);
 // characters and it takes at most 255 bytes.
 bool Tient(QStringView texte);
 
+// texte for a one-line field: each line break (CR LF, or one character
+// above alone) becomes one space.
+QString SurUneLigne(QStringView texte);
+
+// The text to store for texte (breaks CR LF, as the memo gives them), where
+// lu is the field's text as it was read: CR LF breaks when the whole fits
+// in 255 bytes, else each break written as the breaks of lu were (a memo
+// read with lone LF keeps them), so that an edit that fitted as read is
+// never cut.
+QString SautsQuiTiennent(QStringView texte, QStringView lu);
+
 }

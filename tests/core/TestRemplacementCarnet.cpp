@@ -163,7 +163,7 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
     }
 
     const auto nouvelle = Version(3);
-    const QString erreur = ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, lu.Empreinte); });
+    const QString erreur = ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, {}, lu.Empreinte); });
     if (changement == Changement::Aucun) {
         QCOMPARE(erreur, QString());
         QCOMPARE(LireOctets(Chemin_), Octets(nouvelle));
@@ -179,7 +179,7 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
              QFileInfo::exists(Chemin_) ? QStringList{QStringLiteral("peche.adr")} : QStringList());
 
     // The user chose « Remplacer »: saved, and what the other program left is kept.
-    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, FichierFiches::ForcerRemplacement); }), QString());
+    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, {}, FichierFiches::ForcerRemplacement); }), QString());
     QCOMPARE(LireOctets(Chemin_), Octets(nouvelle));
     QCOMPARE(Sauvegardes(Chemin_), autre.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{autre});
 }
@@ -192,14 +192,14 @@ void TestRemplacementCarnet::empreinteRendueSertALaSuivante()
     QVERIFY(empreinte.Absent);
     for (int version = 1; version <= 3; ++version) {
         const auto fiches = Version(version);
-        QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, fiches, empreinte); }), QString());
+        QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, fiches, {}, empreinte).Empreinte; }), QString());
         QCOMPARE(empreinte, FichierFiches::Charger(Chemin_).Empreinte);
     }
     QCOMPARE(Sauvegardes(Chemin_), (QList<QByteArray>{Octets(Version(1)), Octets(Version(2))}));
     // A stale identity, kept from before the last save, is refused.
     const TEmpreinte ancienne = FichierFiches::Charger(Chemin_).Empreinte;
-    FichierFiches::Enregistrer(Chemin_, Version(4), ancienne);
-    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, Version(5), ancienne); }), QStringLiteral("ECarnetModifie"));
+    FichierFiches::Enregistrer(Chemin_, Version(4), {}, ancienne);
+    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, Version(5), {}, ancienne); }), QStringLiteral("ECarnetModifie"));
     QCOMPARE(LireOctets(Chemin_), Octets(Version(4)));
 }
 
@@ -209,7 +209,7 @@ void TestRemplacementCarnet::onzeEnregistrementsDixSauvegardes()
     EcrireOctets(Chemin_, Octets(Version(0)));
     TEmpreinte empreinte = FichierFiches::Charger(Chemin_).Empreinte;
     for (int version = 1; version <= 11; ++version)
-        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), empreinte);
+        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), {}, empreinte).Empreinte;
     QList<QByteArray> attendues;
     for (int version = 1; version <= 10; ++version)
         attendues.push_back(Octets(Version(version)));
@@ -219,7 +219,7 @@ void TestRemplacementCarnet::onzeEnregistrementsDixSauvegardes()
     // A file of the user's own in the folder is never removed.
     EcrireOctets(SauvegardesCarnet::Dossier(Chemin_) + QStringLiteral("/a-garder.adr"), "mien");
     EcrireOctets(SauvegardesCarnet::Dossier(Chemin_) + QStringLiteral("/peche-1999-01-01-000000.adr"), "ancienne");
-    FichierFiches::Enregistrer(Chemin_, Version(12), empreinte);
+    FichierFiches::Enregistrer(Chemin_, Version(12), {}, empreinte);
     QCOMPARE(QDir(SauvegardesCarnet::Dossier(Chemin_)).entryList(QDir::Files).size(), 11);
     QCOMPARE(LireOctets(SauvegardesCarnet::Dossier(Chemin_) + QStringLiteral("/a-garder.adr")), QByteArray("mien"));
     QCOMPARE(Sauvegardes(Chemin_).last(), Octets(Version(11)));
@@ -230,7 +230,7 @@ void TestRemplacementCarnet::sauvegardeParLienSansCopie()
 {
     EcrireOctets(Chemin_, Octets(Version(1)));
     const TEmpreinte avant = FichierFiches::Charger(Chemin_).Empreinte;
-    FichierFiches::Enregistrer(Chemin_, Version(2), avant);
+    FichierFiches::Enregistrer(Chemin_, Version(2), {}, avant);
     const QStringList noms = QDir(SauvegardesCarnet::Dossier(Chemin_)).entryList(QDir::Files);
     QCOMPARE(noms.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral(R"(^peche-\d{4}-\d\d-\d\d-\d{6}\.adr$)")).match(noms.first()).hasMatch(),
@@ -252,7 +252,7 @@ void TestRemplacementCarnet::sauvegardeACoteDuVraiFichier()
     QVERIFY(QFile::link(QStringLiteral("../documents/carnet.adr"), lien));
 
     const TEmpreinte avant = FichierFiches::Charger(lien).Empreinte;
-    FichierFiches::Enregistrer(lien, Version(2), avant);
+    FichierFiches::Enregistrer(lien, Version(2), {}, avant);
     QVERIFY(QFileInfo(lien).isSymLink());
     QCOMPARE(LireOctets(vrai), Octets(Version(2)));
     QCOMPARE(Sauvegardes(vrai), QList<QByteArray>{Octets(Version(1))});
@@ -271,7 +271,7 @@ void TestRemplacementCarnet::sauvegardeParCopieQuandLeLienEchoue()
 
     EcrireOctets(Chemin_, Octets(Version(1)));
     TEmpreinte empreinte = FichierFiches::Charger(Chemin_).Empreinte;
-    empreinte = FichierFiches::Enregistrer(Chemin_, Version(2), empreinte);
+    empreinte = FichierFiches::Enregistrer(Chemin_, Version(2), {}, empreinte).Empreinte;
     QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{Octets(Version(1))});
     const QString copie = QDir(autreDisque.Chemin()).entryInfoList(QDir::Files).first().filePath();
     QCOMPARE(QFile::permissions(copie) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
@@ -279,8 +279,8 @@ void TestRemplacementCarnet::sauvegardeParCopieQuandLeLienEchoue()
     // Full: no copy fits. The save goes on, and no half copy stays behind.
     autreDisque.RemplirJusqua(0);
     const auto grand = Version(3, 200);
-    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, grand, empreinte); }), QString());
-    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, Version(4), empreinte); }), QString());
+    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, grand, {}, empreinte).Empreinte; }), QString());
+    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, Version(4), {}, empreinte).Empreinte; }), QString());
     QCOMPARE(LireOctets(Chemin_), Octets(Version(4)));
     QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{Octets(Version(1))});
 }
@@ -309,7 +309,7 @@ void TestRemplacementCarnet::sauvegardeImpossibleNeBloquePas()
     }
     const QString raison = ExecuterSansPrivileges([&] {
         const TEmpreinte empreinte = FichierFiches::Charger(chemin).Empreinte;
-        const QString erreur = ErreurDe([&] { FichierFiches::Enregistrer(chemin, Version(2), empreinte); });
+        const QString erreur = ErreurDe([&] { FichierFiches::Enregistrer(chemin, Version(2), {}, empreinte); });
         Exiger(erreur.isEmpty(), QStringLiteral("save: ") + erreur);
     });
     QVERIFY2(raison.isEmpty(), qPrintable(raison));

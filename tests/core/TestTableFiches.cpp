@@ -1,6 +1,7 @@
 // The logbook table through a fake view: loads, moves and saves as the
 // logbook window drives them.
 
+#include "ECarnetIntrouvable.h"
 #include "CheminFichier.h"
 #include "Support.h"
 #include "SupportEchecAllocation.h"
@@ -225,12 +226,17 @@ void TestTableFiches::etatCoherentApresChargement()
     carnet.Table.ChargerFiches();
     carnet.Table.DernierClick();
     carnet.Vue.Saisir(Saisis);
-    if (existe)
+    if (existe) {
         EcrireOctets(Chemin(), contenu);
-    else
+        carnet.Table.ChargerFiches();
+    } else {
+        // Gone since it was read: asked about, and only on demand empty.
         QVERIFY(QFile::remove(Chemin()));
-
-    carnet.Table.ChargerFiches();
+        QVERIFY_THROWS_EXCEPTION(ECarnetIntrouvable, carnet.Table.ChargerFiches());
+        QCOMPARE(carnet.Table.NbFiches(), 5);
+        QCOMPARE(carnet.Vue.Textes(), Saisis);
+        carnet.Table.ChargerFiches(TTableFiches::TCarnetNeuf{});
+    }
     QCOMPARE(carnet.Table.NbFiches(), nombre);
     QCOMPARE(carnet.Table.Courant(), 1);
     QCOMPARE(carnet.Vue.Textes(), nombre == 1 ? TextesVides() : TextesNumero(1));
