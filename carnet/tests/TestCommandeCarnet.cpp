@@ -70,6 +70,15 @@ QByteArray FicheAccentuee()
     return FicheBrute({"15/06/2026", "0,4", "Br\xe8me\r\nGardon", "\xc9tang; nord", "Orage \x80"});
 }
 
+// The backups in a sauvegardes/ folder, newest (highest number) first.
+QStringList SauvegardesListe(const QString &dossier)
+{
+    QStringList noms = QDir(dossier).entryList({"peche-0*.adr"}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (QString &nom : noms)
+        nom = dossier + '/' + nom;
+    return noms;
+}
+
 const QByteArray EnTeteCsv = "\xef\xbb\xbf" "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n";
 
 }
@@ -100,6 +109,11 @@ private slots:
     void remplacerSansTerminalDemandeOui();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
+    void verrouRefuseOuPasseOutre_data();
+    void verrouRefuseOuPasseOutre();
+    void carnetDisparuRefuseSaufNouveau();
+    void sauvegardesListeesEtRestaurees();
+    void avertissementApresEnregistrementSansEchec();
 };
 
 void TestCommandeCarnet::aideEnFrancais_data()
@@ -516,6 +530,144 @@ void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
              qPrintable(resultat.Sortie));
     QCOMPARE(resultat.Statut, remplace ? 0 : 1);
     QCOMPARE(LireOctets(donnees.filePath("peche.adr")) == avant, !remplace);
+}
+
+void TestCommandeCarnet::verrouRefuseOuPasseOutre_data()
+{
+    QTest::addColumn<QString>("verrou"); // ici, autre machine, tube
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("statut");
+    QTest::addColumn<QString>("message");
+    const QString ouvert = QStringLiteral("est ouvert dans Le Gravolin");
+    QTest::newRow("fenêtre ouverte, importer") << "ici" << QStringList{"importer", "ajout.csv"} << 1 << ouvert;
+    QTest::newRow("fenêtre ouverte, restaurer") << "ici" << QStringList{"restaurer", "1"} << 1 << ouvert;
+    QTest::newRow("fenêtre ouverte, malgré le verrou") << "ici" << QStringList{"importer", "ajout.csv", "--malgre-verrou"}
+                                                      << 1 << ouvert;
+    QTest::newRow("autre machine")
+        << "autre" << QStringList{"importer", "ajout.csv"} << 1
+        << "est ouvert dans un autre Gravolin, sur «\u00A0vieux-pc\u00A0» depuis le ";
+    QTest::newRow("autre machine, malgré le verrou")
+        << "autre" << QStringList{"importer", "ajout.csv", "--malgre-verrou"} << 0 << "";
+    QTest::newRow("verrou en tube") << "tube" << QStringList{"importer", "ajout.csv"} << 1
+                                    << "n'est pas un fichier ordinaire";
+}
+
+void TestCommandeCarnet::verrouRefuseOuPasseOutre()
+{
+    QFETCH(QString, verrou);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, statut);
+    QFETCH(QString, message);
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QString cheminVerrou = donnees.filePath(".peche.adr.lock");
+    const QByteArray avant = FicheAccentuee();
+    EcrireOctets(carnet, avant);
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QVERIFY(QDir().mkpath(donnees.filePath("sauvegardes")));
+    EcrireOctets(donnees.filePath("sauvegardes/peche-000001-2026-12-01-080000.adr"), avant);
+
+    QProcess tenant;
+    if (verrou == "ici") {
+        tenant.start(TIENT_VERROU, {carnet});
+        QVERIFY(tenant.waitForReadyRead(10000));
+        QCOMPARE(tenant.readAllStandardOutput().trimmed(), QByteArray("pris"));
+    } else if (verrou == "autre") {
+        EcrireOctets(cheminVerrou, "4242\ngravolin\nvieux-pc\nune-autre-machine\n");
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(cheminVerrou).constData(), 0600), 0);
+    }
+    const TResultat resultat = Lancer(arguments + QStringList{"--carnet", carnet}, donnees.path());
+    tenant.close();
+    tenant.waitForFinished(5000);
+    QCOMPARE(resultat.Statut, statut);
+    if (statut != 0) {
+        QVERIFY2(resultat.Erreurs.contains(message) && resultat.Erreurs.contains("Le carnet est inchangé."),
+                 qPrintable(resultat.Erreurs));
+        QCOMPARE(LireOctets(carnet), avant);
+    } else {
+        QVERIFY2(resultat.Sortie.contains(u"1\u00A0fiche ajoutée"), qPrintable(resultat.Sortie));
+    }
+}
+
+void TestCommandeCarnet::carnetDisparuRefuseSaufNouveau()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QCOMPARE(Lancer({"verifier", "--carnet", carnet}, donnees.path()).Statut, 0);
+    QVERIFY(QFile::remove(carnet));
+
+    const QString introuvable = QStringLiteral("Le carnet «\u00A0%1\u00A0» est introuvable\u00A0; il contenait 1\u00A0fiche "
+                                               "(disque non monté, fichier déplacé\u00A0?).")
+                                    .arg(carnet);
+    for (const QStringList &arguments : {QStringList{"exporter"}, QStringList{"importer", "ajout.csv"}}) {
+        const TResultat refus = Lancer(arguments + QStringList{"--carnet", carnet}, donnees.path());
+        QCOMPARE(refus.Statut, 1);
+        QVERIFY2(refus.Erreurs.contains(introuvable), qPrintable(refus.Erreurs));
+        QVERIFY(!QFile::exists(carnet));
+    }
+    const TResultat nouveau = Lancer({"importer", "ajout.csv", "--carnet", carnet, "--nouveau-carnet"}, donnees.path());
+    QVERIFY2(nouveau.Statut == 0, qPrintable(nouveau.Erreurs));
+    QCOMPARE(LireOctets(carnet), FicheBrute({"17/06", "", "", "Mer", ""}));
+}
+
+void TestCommandeCarnet::sauvegardesListeesEtRestaurees()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QByteArray v1 = FicheAccentuee() + "partielle";
+    EcrireOctets(carnet, v1);
+    const TResultat aucune = Lancer({"sauvegardes", "--carnet", carnet}, donnees.path());
+    QCOMPARE(aucune.Statut, 0);
+    QVERIFY2(aucune.Sortie.startsWith("Aucune sauvegarde de"), qPrintable(aucune.Sortie));
+
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QCOMPARE(Lancer({"importer", "ajout.csv", "--carnet", carnet}, donnees.path()).Statut, 0);
+    const QByteArray v2 = LireOctets(carnet);
+    QCOMPARE(v2, FicheAccentuee() + FicheBrute({"17/06", "", "", "Mer", ""}) + "partielle");
+    EcrireOctets(donnees.filePath("seule.csv"), EnTeteCsv + "18/06;;;Lac;\r\n");
+    QCOMPARE(Lancer({"importer", "seule.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path()).Statut, 0);
+    const QByteArray v3 = LireOctets(carnet);
+
+    const TResultat liste = Lancer({"sauvegardes", "--carnet", carnet}, donnees.path());
+    QCOMPARE(liste.Statut, 0);
+    const QStringList lignes = liste.Sortie.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lignes.size(), 5);
+    QVERIFY2(lignes[1].startsWith("  1\t") && lignes[1].contains(u"2\u00A0fiches et 9\u00A0octets après la dernière"),
+             qPrintable(liste.Sortie));
+    QVERIFY2(lignes[2].startsWith("  2\t") && lignes[2].contains(u"1\u00A0fiche et 9"), qPrintable(liste.Sortie));
+    QVERIFY2(lignes[3].startsWith("  3\t") && lignes[3].contains("avant le dernier"), qPrintable(liste.Sortie));
+
+    const TResultat restaure = Lancer({"restaurer", "2", "--carnet", carnet}, donnees.path());
+    QVERIFY2(restaure.Statut == 0, qPrintable(restaure.Erreurs));
+    QCOMPARE(LireOctets(carnet), v1);
+    QVERIFY2(restaure.Sortie.contains("la version remplacée est gardée"), qPrintable(restaure.Sortie));
+    // The version it replaced is the newest backup now.
+    QCOMPARE(LireOctets(SauvegardesListe(donnees.filePath("sauvegardes")).value(0)), v3);
+
+    const TResultat horsListe = Lancer({"restaurer", "9", "--carnet", carnet}, donnees.path());
+    QCOMPARE(horsListe.Statut, 1);
+    QVERIFY2(horsListe.Erreurs.contains("de 1 à 4"), qPrintable(horsListe.Erreurs));
+}
+
+// What cannot be done once the new logbook is in place is told, and the
+// command still succeeds: retrying would import the rows twice.
+void TestCommandeCarnet::avertissementApresEnregistrementSansEchec()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    EcrireOctets(donnees.filePath("sauvegardes"), "un fichier, pas un dossier");
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    const TResultat resultat = Lancer({"importer", "ajout.csv", "--carnet", carnet}, donnees.path());
+    QCOMPARE(resultat.Statut, 0);
+    QVERIFY2(resultat.Sortie.contains(u"1\u00A0fiche ajoutée"), qPrintable(resultat.Sortie));
+    QVERIFY2(resultat.Erreurs.contains(u"gravolin-carnet\u00A0: Le carnet est enregistré, mais sa version précédente "
+                                      u"n'a pas pu être gardée dans les sauvegardes."),
+             qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(carnet), FicheAccentuee() + FicheBrute({"17/06", "", "", "Mer", ""}));
 }
 
 QTEST_GUILESS_MAIN(TestCommandeCarnet)
