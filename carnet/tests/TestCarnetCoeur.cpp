@@ -167,6 +167,8 @@ private slots:
     void csvSansFicheNEcritRien();
     void remplacerDitCeQuiChangeEtGardeLAncien();
     void remplacerRefuseNEcritRien();
+    void octetsApresLaDerniereFicheGardes_data();
+    void octetsApresLaDerniereFicheGardes();
     void ajouterUnExportModifieEstRefuse();
     void chercherSansCasseNiAccents_data();
     void chercherSansCasseNiAccents();
@@ -515,6 +517,33 @@ void TestCarnetCoeur::remplacerRefuseNEcritRien()
     QVERIFY2(refus.contains("abandonné"), qPrintable(refus));
     QCOMPARE(LireOctets(chemin), avant);
     QVERIFY(!QFile::exists(GardeRemplacement::Chemin(chemin)));
+}
+
+void TestCarnetCoeur::octetsApresLaDerniereFicheGardes_data()
+{
+    QTest::addColumn<bool>("remplacer");
+    QTest::addColumn<QByteArray>("reste");
+    QTest::newRow("ajout, 1279 octets seuls") << false << QByteArray(1279, '\x7f');
+    QTest::newRow("ajout, fiche partielle") << false << FicheBrute({"x", "", "", "", ""}).left(700);
+    QTest::newRow("remplacement, fiche partielle") << true << FicheBrute({"x", "", "", "", ""}).left(700);
+}
+
+void TestCarnetCoeur::octetsApresLaDerniereFicheGardes()
+{
+    QFETCH(bool, remplacer);
+    QFETCH(QByteArray, reste);
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray fiches = reste.size() == 1279 ? QByteArray() : FicheBrute({"1/06", "", "", "a", ""});
+    EcrireOctets(chemin, fiches + reste);
+    ImportCarnet::TOptions options;
+    options.Remplacer = remplacer;
+    options.Confirmer = [](const QString &) { return true; };
+    const ImportCarnet::TBilan bilan =
+        ImportCarnet::Importer(chemin, ImportCarnet::FichesDepuisCsv(EnTete + "2/06,,,b,\r\n"), options);
+    QVERIFY(bilan.Ecrit);
+    const QByteArray nouvelle = FicheBrute({"2/06", "", "", "b", ""});
+    QCOMPARE(LireOctets(chemin), (remplacer ? nouvelle : fiches + nouvelle) + reste);
 }
 
 void TestCarnetCoeur::ajouterUnExportModifieEstRefuse()
