@@ -37,7 +37,7 @@ void Afficher(std::FILE *flux, const QString &texte)
 
 QString Fiches(qsizetype n)
 {
-    return n == 1 ? QStringLiteral("1\u00A0fiche") : QStringLiteral("%1\u00A0fiches").arg(n);
+    return n <= 1 ? QStringLiteral("%1\u00A0fiche").arg(n) : QStringLiteral("%1\u00A0fiches").arg(n);
 }
 
 bool MemeFichier(const QString &a, const QString &b)
@@ -47,33 +47,38 @@ bool MemeFichier(const QString &a, const QString &b)
         && etatA.st_dev == etatB.st_dev && etatA.st_ino == etatB.st_ino;
 }
 
-// The CSV to import, from a file or from standard input. Standard input is
-// copied to a temporary file first: the reader goes through the file twice
-// and never holds it whole.
+// The CSV to import, from a file or from standard input. What cannot be
+// read twice (standard input, a pipe, a FIFO) is copied to a temporary file
+// first: the reader goes through the file twice and never holds it whole.
 struct TSourceCsv {
     explicit TSourceCsv(const QString &nom)
     {
-        if (nom != u"-") {
+        const QString lecture = nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom);
+        bool ouvert = false;
+        if (nom == u"-") {
+            ouvert = Fichier.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered);
+        } else if (QFileInfo(nom).isDir()) {
+            throw ERefusCarnet(QStringLiteral("%1 est un dossier, pas un fichier CSV").arg(lecture));
+        } else {
             Fichier.setFileName(nom);
-            if (QFileInfo(nom).isDir())
-                throw ERefusCarnet(QStringLiteral("%1 est un dossier, pas un fichier CSV").arg(Cite(nom)));
-            if (!Fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                throw ERefusCarnet(QStringLiteral("lecture de %1 impossible\u00A0: %2")
-                                       .arg(Cite(nom), QFile::exists(nom) ? QStringLiteral("accès refusé")
-                                                                          : QStringLiteral("fichier introuvable")));
-            Source = &Fichier;
-            return;
+            ouvert = Fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         }
-        QFile entree;
-        if (!entree.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered) || !Copie.open())
-            throw ERefusCarnet(QStringLiteral("lecture de l'entrée standard impossible"));
+        if (!ouvert)
+            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible\u00A0: %2")
+                                   .arg(lecture, QFile::exists(nom) ? QStringLiteral("accès refusé")
+                                                                    : QStringLiteral("fichier introuvable")));
+        Source = &Fichier;
+        if (!Fichier.isSequential() && nom != u"-")
+            return;
+        if (!Copie.open())
+            throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(lecture, Copie.errorString()));
         QByteArray bloc(1 << 20, Qt::Uninitialized);
         qint64 lu = 0;
-        while ((lu = entree.read(bloc.data(), bloc.size())) > 0)
+        while ((lu = Fichier.read(bloc.data(), bloc.size())) > 0)
             if (Copie.write(bloc.constData(), lu) != lu)
-                throw ERefusCarnet(QStringLiteral("copie de l'entrée standard impossible\u00A0: %1").arg(Copie.errorString()));
+                throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(lecture, Copie.errorString()));
         if (lu < 0)
-            throw ERefusCarnet(QStringLiteral("lecture de l'entrée standard impossible"));
+            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible").arg(lecture));
         Source = &Copie;
     }
     QFile Fichier;

@@ -140,7 +140,7 @@ QString Extrait(const TChaine255 &champ)
 
 QString Fiches(qsizetype n)
 {
-    return n == 1 ? QStringLiteral("1\u00A0fiche") : QStringLiteral("%1\u00A0fiches").arg(n);
+    return n <= 1 ? QStringLiteral("%1\u00A0fiche").arg(n) : QStringLiteral("%1\u00A0fiches").arg(n);
 }
 
 struct TRemplacement {

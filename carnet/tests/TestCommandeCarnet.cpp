@@ -106,6 +106,7 @@ private slots:
     void echecDitPourquoiSansTuerLaCommande_data();
     void echecDitPourquoiSansTuerLaCommande();
     void importerLEntreeStandardEnWindows1252();
+    void importerDUnTube();
     void remplacerSansTerminalDemandeOui();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
@@ -475,6 +476,16 @@ void TestCommandeCarnet::importerLEntreeStandardEnWindows1252()
     QCOMPARE(resultat.Erreurs, u"gravolin-carnet\u00A0: l'entrée standard n'est pas en UTF-8\u00A0; il est lu en "
                                u"Windows-1252.\n");
     QCOMPARE(LireOctets(carnet), FicheBrute({"12/06/2026", "0,4 g/l", "", "\xc9tang", "\x80"}));
+}
+
+// A file that cannot be read twice (process substitution, a FIFO).
+void TestCommandeCarnet::importerDUnTube()
+{
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    const TResultat resultat = LancerShell("\"$G\" importer <(cat ajout.csv) --carnet peche.adr", donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(donnees.filePath("peche.adr")), FicheBrute({"17/06", "", "", "Mer", ""}));
 }
 
 void TestCommandeCarnet::remplacerSansTerminalDemandeOui()
