@@ -126,7 +126,7 @@ bool Elaguer(const QString &carnet) noexcept
 {
     try {
         const QFileInfo dossier(Dossier(carnet));
-        if (dossier.isDir() && !(dossier.isReadable() && dossier.isWritable()))
+        if (dossier.isDir() && !dossier.isReadable())
             return false;
         const QList<TSauvegarde> sauvegardes = Lister(carnet);
         bool tout = true;

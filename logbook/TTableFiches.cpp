@@ -48,11 +48,12 @@ void TTableFiches::Montrer(const TFiche &fiche)
         // The screen goes back to the entry it showed; where even that
         // fails, it shows parts of two, and storing them anywhere would
         // mix two entries.
-        try {
-            for (std::size_t k = 0; k <= ecrits && k < champs.size(); ++k)
+        for (std::size_t k = 0; k <= ecrits && k < champs.size(); ++k) {
+            try {
                 champs[k]->Remplacer(anciens[k]);
-        } catch (...) {
-            EcranMele_ = true;
+            } catch (...) {
+                EcranMele_ = true;
+            }
         }
         throw;
     }

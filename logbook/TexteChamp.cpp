@@ -95,23 +95,21 @@ QString SurUneLigne(QStringView texte)
 
 QString SautsQuiTiennent(QStringView texte, QStringView lu)
 {
-    QString crlf = AvecSautsCRLF(texte);
-    if (Tient(crlf))
-        return crlf;
     const QList<QStringView> commeLus = Sauts(lu);
-    if (commeLus.isEmpty())
-        return crlf;
+    if (Tient(texte) || commeLus.isEmpty())
+        return texte.toString();
     // The k-th break as the k-th break read; those added since as the last.
     QString resultat;
-    resultat.reserve(crlf.size());
+    resultat.reserve(texte.size());
     qsizetype k = 0;
-    for (qsizetype i = 0; i < crlf.size(); ++i) {
-        if (crlf[i] == QLatin1Char('\r') && i + 1 < crlf.size() && crlf[i + 1] == QLatin1Char('\n')) {
-            resultat += commeLus[std::min(k++, commeLus.size() - 1)];
-            ++i;
-        } else {
-            resultat += crlf[i];
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (!EstSautDeLigne(texte[i])) {
+            resultat += texte[i];
+            continue;
         }
+        if (texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n'))
+            ++i;
+        resultat += commeLus[std::min(k++, commeLus.size() - 1)];
     }
     return resultat;
 }

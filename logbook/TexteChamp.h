@@ -35,11 +35,11 @@ bool Tient(QStringView texte);
 // above alone) becomes one space.
 QString SurUneLigne(QStringView texte);
 
-// The text to store for texte (breaks CR LF, as the memo gives them), where
-// lu is the field's text as it was read: CR LF breaks when the whole fits
-// in 255 bytes, else each break written as the breaks of lu were (a memo
-// read with lone LF keeps them), so that an edit that fitted as read is
-// never cut.
+// The text to store for texte, as its control gives it (the memo writes
+// every break CR LF), where lu is the field's text as it was read: texte
+// itself when it fits in 255 bytes, else each of its breaks written as the
+// breaks of lu were (a memo read with lone LF keeps them), so that an edit
+// that fitted as read is never cut.
 QString SautsQuiTiennent(QStringView texte, QStringView lu);
 
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TraceCarnets {
@@ -32,10 +33,18 @@ QByteArray Cle(const QString &carnet)
 
 QList<QByteArray> Lignes()
 {
-    QFile fichier(Fichier());
-    if (!fichier.open(QIODevice::ReadOnly))
+    // Never waits on what is not a regular file; a hundred lines at most,
+    // so anything far larger is not ours.
+    AppelsSysteme::TDescripteur fd(::open(QFile::encodeName(Fichier()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat etat {};
+    if (!fd.EstOuvert() || ::fstat(fd.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size > (1 << 20))
         return {};
-    return fichier.read(1 << 20).split('\n');
+    QByteArray contenu(qsizetype(etat.st_size), Qt::Uninitialized);
+    std::size_t lu = 0;
+    if (AppelsSysteme::LireTout(fd.Fd(), contenu.data(), std::size_t(contenu.size()), lu) != 0)
+        return {};
+    contenu.truncate(qsizetype(lu));
+    return contenu.split('\n');
 }
 
 std::optional<TTrace> TraceDe(const QByteArray &ligne, const QByteArray &cle)

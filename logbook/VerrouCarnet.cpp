@@ -21,6 +21,7 @@ struct TContenuVerrou {
     QString Hote;
     QByteArray Machine;
     bool Lisible = false;
+    bool Vide = false;
 };
 
 TContenuVerrou LireVerrou(const QString &chemin)
@@ -35,6 +36,7 @@ TContenuVerrou LireVerrou(const QString &chemin)
     std::size_t lu = 0;
     if (AppelsSysteme::LireTout(fd.Fd(), octets, sizeof octets, lu) != 0)
         return contenu;
+    contenu.Vide = lu == 0;
     const QList<QByteArray> lignes = QByteArray(octets, qsizetype(lu)).split('\n');
     bool pidLu = false;
     contenu.Pid = lignes.value(0).toLongLong(&pidLu);
@@ -113,6 +115,10 @@ TVerrouCarnet::TResultat TVerrouCarnet::Refus()
     const bool ici = !contenu.Machine.isEmpty() && !machine.isEmpty()
         ? contenu.Machine == machine
         : !contenu.Hote.isEmpty() && contenu.Hote == QSysInfo::machineHostName();
+    // An empty lock is one a copy is writing right now (an old one was
+    // taken over above): a moment later it says who holds it.
+    if (contenu.Vide)
+        return DejaOuvert;
     RepriseProposee_ = !contenu.Lisible || !ici;
     return RepriseProposee_ ? AutreMachine : DejaOuvert;
 }

@@ -7,8 +7,10 @@
 #include "EInOutError.h"
 #include "FichierFiches.h"
 #include "SupportOctets.h"
+#include "SupportSansPrivileges.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -62,6 +64,8 @@ private slots:
     void lienVersUnCarnetAbsentQuiPeutEtreCree();
     void donneesRelativesIgnorees_data();
     void donneesRelativesIgnorees();
+    void verificationSansEcrire_data();
+    void verificationSansEcrire();
 
 private:
     std::unique_ptr<QTemporaryDir> Dossier_;
@@ -196,6 +200,66 @@ void TestCheminsSpeciaux::donneesRelativesIgnorees()
     qputenv("HOME", maison);
     qputenv("XDG_DATA_HOME", donnees);
     QCOMPARE(chemin, Dossier_->path() + QStringLiteral("/.local/share/gravolin/peche.adr"));
+}
+
+void TestCheminsSpeciaux::verificationSansEcrire_data()
+{
+    QTest::addColumn<QString>("cas");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("carnet à créer, dossiers compris") << "nouveau" << "";
+    QTest::newRow("carnet existant") << "existant" << "";
+    QTest::newRow("carnet en lecture seule") << "lecture-seule" << "File access denied";
+    QTest::newRow("un dossier à la place du carnet") << "dossier" << "File access denied";
+    QTest::newRow("dossier sans droit d'écriture") << "dossier-0500" << "File access denied";
+    QTest::newRow("un fichier à la place du dossier") << "fichier-dossier" << "Invalid filename";
+    QTest::newRow("lien vers rien") << "lien" << "File not found";
+}
+
+// What the window asks at the opening: would a save fail? Answered as the
+// save would, as an ordinary user, and nothing is written.
+void TestCheminsSpeciaux::verificationSansEcrire()
+{
+    QFETCH(QString, cas);
+    QFETCH(QString, attendu);
+    DossierSansPrivileges dossier;
+    QVERIFY(dossier.EstValide());
+    QString chemin = dossier.Chemin(QStringLiteral("gravolin/peche.adr"));
+    QVERIFY(QDir().mkpath(dossier.Chemin(QStringLiteral("gravolin"))));
+    if (cas == QLatin1String("nouveau")) {
+        chemin = dossier.Chemin(QStringLiteral("share/gravolin/peche.adr"));
+    } else if (cas == QLatin1String("existant") || cas == QLatin1String("lecture-seule")) {
+        EcrireOctets(chemin, QByteArray(TailleFiche, 'x'));
+        QVERIFY(QFile::setPermissions(chemin, cas == QLatin1String("existant") ? QFile::ReadOwner | QFile::WriteOwner
+                                                                                : QFile::ReadOwner));
+    } else if (cas == QLatin1String("dossier")) {
+        QVERIFY(QDir().mkpath(chemin));
+    } else if (cas == QLatin1String("dossier-0500")) {
+        QVERIFY(QFile::setPermissions(dossier.Chemin(QStringLiteral("gravolin")), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (cas == QLatin1String("fichier-dossier")) {
+        EcrireOctets(dossier.Chemin(QStringLiteral("share")), "un fichier");
+        chemin = dossier.Chemin(QStringLiteral("share/gravolin/peche.adr"));
+    } else {
+        QVERIFY(QFile::link(dossier.Chemin(QStringLiteral("nulle-part/peche.adr")), chemin));
+    }
+    for (const QString &nom : {QStringLiteral("gravolin"), QStringLiteral("gravolin/peche.adr")})
+        if (QFileInfo::exists(dossier.Chemin(nom)) && !QFileInfo(dossier.Chemin(nom)).isSymLink())
+            DonnerAuSansPrivileges(dossier.Chemin(nom));
+    const auto contenu = [&] {
+        QStringList noms;
+        QDirIterator tout(dossier.Chemin(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (tout.hasNext())
+            noms << tout.next();
+        noms.sort();
+        return noms;
+    };
+    const QStringList avant = contenu();
+    const QString raison = ExecuterSansPrivileges([&] {
+        const QString obtenu = MessageErreur([&] { FichierFiches::VerifierEcriture(chemin); });
+        Exiger(obtenu == attendu, QStringLiteral("got « %1 »").arg(obtenu));
+    });
+    QVERIFY2(raison.isEmpty(), qPrintable(raison));
+    QCOMPARE(contenu(), avant);
 }
 
 QTEST_GUILESS_MAIN(TestCheminsSpeciaux)

@@ -143,10 +143,11 @@ void TestAllerRetourFenetre::unChampModifie()
     Cliquer(Form2->Quitter);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
 
-    // Only that field's bytes change, and nothing of its old text stays.
+    // Only that field's bytes change, and nothing of its old text stays;
+    // the partial record at the end is written back as it was.
     QByteArray attendu = Carnet(texte);
     attendu.replace(rang * 256, 256, ChampBrut("Lac"));
-    QCOMPARE(LireOctets(banc.CheminCarnet()), attendu.left(2 * TailleFiche));
+    QCOMPARE(LireOctets(banc.CheminCarnet()), attendu);
     QVERIFY(banc.Boites().isEmpty());
 }
 
