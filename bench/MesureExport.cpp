@@ -157,6 +157,8 @@ int main(int argc, char *argv[])
     const std::string carnet = chemin("peche.adr"), csv = chemin("carnet.csv"), base = chemin("carnet.db");
     const std::string nouveau = chemin("nouveau.adr"), nouvelleBase = chemin("nouveau.db");
     const std::string programme = GRAVOLIN_CARNET;
+    // The logbooks the runs remember stay in the scratch folder.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(temporaire.filePath(QStringLiteral("etat"))));
 
     FichierFiches::Enregistrer(QString::fromStdString(carnet), Carnet(nombre), {}, FichierFiches::ForcerRemplacement);
     // The comma file, which sqlite3's ".import --csv" reads.
@@ -173,7 +175,7 @@ int main(int argc, char *argv[])
         const auto importer = [&] {
             QFile::remove(QString::fromStdString(nouveau));
             QDir(temporaire.filePath(QStringLiteral("sauvegardes"))).removeRecursively();
-            return Executer({programme, "importer", csv, "--carnet", nouveau});
+            return Executer({programme, "importer", csv, "--carnet", nouveau, "--nouveau-carnet"});
         };
         const auto importerSqlite = [&] {
             QFile::remove(QString::fromStdString(nouvelleBase));
