@@ -6,10 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,12 +27,43 @@ QString Radical(const QString &carnet)
     return QFileInfo(carnet).completeBaseName();
 }
 
-// "peche-000123-2026-12-15-083839.adr" and nothing else.
-QRegularExpression Modele(const QString &carnet)
+// The number in "peche-000123-2026-12-15-083839.adr", or -1 for any other
+// name. Read by hand: a save at the end of the program, in an exit
+// handler, must not depend on Qt's regular expressions.
+std::int64_t NumeroDe(QStringView nom, QStringView radical)
 {
-    return QRegularExpression(QStringLiteral("^%1-(\\d{%2,18})-(\\d{4}-\\d\\d-\\d\\d-\\d{6})\\.adr$")
-                                  .arg(QRegularExpression::escape(Radical(carnet)))
-                                  .arg(ChiffresNumero));
+    constexpr QStringView FormeDate = u"0000-00-00-000000.adr";
+    if (!nom.startsWith(radical) || !nom.sliced(radical.size()).startsWith(u'-'))
+        return -1;
+    nom = nom.sliced(radical.size() + 1);
+    const qsizetype tiret = nom.indexOf(u'-');
+    if (tiret < ChiffresNumero || tiret > 18 || nom.size() != tiret + 1 + FormeDate.size())
+        return -1;
+    for (qsizetype i = 0; i < nom.size(); ++i) {
+        const QChar attendu = i < tiret ? u'0' : i == tiret ? u'-' : FormeDate[i - tiret - 1];
+        if (attendu == u'0' ? !(nom[i] >= u'0' && nom[i] <= u'9') : nom[i] != attendu)
+            return -1;
+    }
+    return nom.first(tiret).toLongLong();
+}
+
+// The backups of carnet, highest number first.
+std::vector<std::pair<std::int64_t, QString>> Numerotees(const QString &carnet)
+{
+    std::vector<std::pair<std::int64_t, QString>> sauvegardes;
+    const QString dossier = Dossier(carnet);
+    const QString radical = Radical(carnet);
+    DIR *liste = ::opendir(QFile::encodeName(dossier).constData());
+    if (!liste)
+        return sauvegardes;
+    while (const dirent *entree = ::readdir(liste)) {
+        const QString nom = QFile::decodeName(entree->d_name);
+        if (const std::int64_t numero = NumeroDe(nom, radical); numero >= 0)
+            sauvegardes.push_back({numero, dossier + QLatin1Char('/') + nom});
+    }
+    ::closedir(liste);
+    std::sort(sauvegardes.begin(), sauvegardes.end(), std::greater<>());
+    return sauvegardes;
 }
 
 QString Nom(const QString &carnet, std::int64_t numero, std::time_t quand)
@@ -80,22 +112,19 @@ QString Dossier(const QString &carnet)
 
 QList<TSauvegarde> Lister(const QString &carnet)
 {
-    const QRegularExpression modele = Modele(carnet);
-    const QDir dossier(Dossier(carnet));
     QList<TSauvegarde> sauvegardes;
-    for (const QFileInfo &fichier : dossier.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch trouve = modele.match(fichier.fileName());
-        if (!trouve.hasMatch() || fichier.isSymLink())
+    for (const auto &[numero, chemin] : Numerotees(carnet)) {
+        const QFileInfo fichier(chemin);
+        if (!fichier.isFile() || fichier.isSymLink())
             continue;
+        const QString nom = fichier.fileName();
         TSauvegarde sauvegarde;
-        sauvegarde.Chemin = fichier.filePath();
-        sauvegarde.Numero = trouve.captured(1).toLongLong();
-        sauvegarde.Quand = QDateTime::fromString(trouve.captured(2), QStringLiteral("yyyy-MM-dd-HHmmss"));
+        sauvegarde.Chemin = chemin;
+        sauvegarde.Numero = numero;
+        sauvegarde.Quand = QDateTime::fromString(nom.sliced(nom.size() - 21, 17), QStringLiteral("yyyy-MM-dd-HHmmss"));
         sauvegarde.Taille = fichier.size();
         sauvegardes.push_back(sauvegarde);
     }
-    std::sort(sauvegardes.begin(), sauvegardes.end(),
-              [](const TSauvegarde &a, const TSauvegarde &b) { return a.Numero > b.Numero; });
     return sauvegardes;
 }
 
@@ -105,9 +134,9 @@ QString Ajouter(const QString &carnet, std::time_t quand) noexcept
         const QString dossier = Dossier(carnet);
         if (AppelsSysteme::CreerDossiers(dossier) != 0)
             return {};
-        const QList<TSauvegarde> existantes = Lister(carnet);
+        const auto existantes = Numerotees(carnet);
         // After the highest number ever kept: removed ones are below it.
-        std::int64_t numero = existantes.isEmpty() ? 1 : existantes.front().Numero + 1;
+        std::int64_t numero = existantes.empty() ? 1 : existantes.front().first + 1;
         const QByteArray source = QFile::encodeName(carnet);
         for (;; ++numero) {
             const QString chemin = dossier + QLatin1Char('/') + Nom(carnet, numero, quand);
@@ -125,13 +154,13 @@ QString Ajouter(const QString &carnet, std::time_t quand) noexcept
 bool Elaguer(const QString &carnet) noexcept
 {
     try {
-        const QFileInfo dossier(Dossier(carnet));
-        if (dossier.isDir() && !dossier.isReadable())
+        if (::access(QFile::encodeName(Dossier(carnet)).constData(), F_OK) == 0
+            && ::access(QFile::encodeName(Dossier(carnet)).constData(), R_OK) != 0)
             return false;
-        const QList<TSauvegarde> sauvegardes = Lister(carnet);
+        const auto sauvegardes = Numerotees(carnet);
         bool tout = true;
-        for (qsizetype i = NombreGardees; i < sauvegardes.size(); ++i)
-            if (::unlink(QFile::encodeName(sauvegardes[i].Chemin).constData()) != 0 && errno != ENOENT)
+        for (std::size_t i = NombreGardees; i < sauvegardes.size(); ++i)
+            if (::unlink(QFile::encodeName(sauvegardes[i].second).constData()) != 0 && errno != ENOENT)
                 tout = false;
         return tout;
     } catch (...) {
