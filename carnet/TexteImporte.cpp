@@ -60,11 +60,23 @@ bool AvecSaut(QStringView texte)
     });
 }
 
+// True when every line break of texte is already CR LF.
+bool SautsCRLF(QStringView texte)
+{
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (texte[i] == u'\r' && i + 1 < texte.size() && texte[i + 1] == u'\n')
+            ++i;
+        else if (texte[i] == u'\r' || texte[i] == u'\n' || (texte[i].unicode() >= 0x2028 && TexteChamp::EstSautDeLigne(texte[i])))
+            return false;
+    }
+    return true;
+}
+
 }
 
 QString Stocker(QStringView texte, bool plusieursLignes, TChaine255 &champ)
 {
-    if (!AvecSaut(texte))
+    if (!AvecSaut(texte) || (plusieursLignes && SautsCRLF(texte)))
         return Ecrire(texte, champ);
     if (!plusieursLignes)
         return Ecrire(TexteChamp::SurUneLigne(texte), champ);
