@@ -56,7 +56,8 @@ bool AvecSaut(QStringView texte)
 {
     // CR, LF and Qt's line and paragraph separators: what TexteChamp calls a line break.
     return std::any_of(texte.begin(), texte.end(), [](QChar c) {
-        return c.unicode() <= u'\r' ? (c == u'\r' || c == u'\n') : c.unicode() >= 0x2028 && TexteChamp::EstSautDeLigne(c);
+        return c.unicode() <= u'\r' ? (c == u'\r' || c == u'\n')
+                                     : c.unicode() >= 0x2028 && TexteChamp::EstSautDeLigne(c);
     });
 }
 
@@ -66,7 +67,8 @@ bool SautsCRLF(QStringView texte)
     for (qsizetype i = 0; i < texte.size(); ++i) {
         if (texte[i] == u'\r' && i + 1 < texte.size() && texte[i + 1] == u'\n')
             ++i;
-        else if (texte[i] == u'\r' || texte[i] == u'\n' || (texte[i].unicode() >= 0x2028 && TexteChamp::EstSautDeLigne(texte[i])))
+        else if (texte[i] == u'\r' || texte[i] == u'\n'
+                 || (texte[i].unicode() >= 0x2028 && TexteChamp::EstSautDeLigne(texte[i])))
             return false;
     }
     return true;
