@@ -1,12 +1,17 @@
 #include "BilanCarnet.h"
 
+#include "ECarnetIntrouvable.h"
+#include "EInOutError.h"
 #include "ERefusCarnet.h"
-#include "FichierFiches.h"
+#include "LibellesChamps.h"
+#include "MessagesSysteme.h"
+#include "TraceCarnets.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace BilanCarnet {
 
@@ -18,23 +23,72 @@ bool EstVide(const TFiche &fiche)
                        [&fiche](TChaine255 TFiche::*champ) { return (fiche.*champ).Octets[0] == 0; });
 }
 
+QString Droits(mode_t mode)
+{
+    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+// What others than the owner may read: the logbook tells where one fishes.
+QStringList Attentions(const QString &chemin)
+{
+    QStringList attentions;
+    struct stat etat {};
+    if (::stat(QFile::encodeName(chemin).constData(), &etat) == 0 && (etat.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        attentions << QStringLiteral("Attention\u00A0: le carnet peut être lu par d'autres utilisateurs (droits %1)\u00A0; "
+                                     "«\u00A0chmod 600 %2\u00A0» le rend privé.")
+                          .arg(Droits(etat.st_mode), chemin);
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    if (::stat(QFile::encodeName(dossier).constData(), &etat) == 0
+        && (etat.st_mode & (S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH)) != 0)
+        attentions << QStringLiteral("Attention\u00A0: le dossier du carnet est ouvert aux autres utilisateurs (droits "
+                                     "%1)\u00A0; «\u00A0chmod 700 %2\u00A0» le rend privé.")
+                          .arg(Droits(etat.st_mode), dossier);
+    return attentions;
+}
+
+}
+
+void RefuserLecture(const QString &chemin)
+{
+    try {
+        throw;
+    } catch (const EInOutError &erreur) {
+        if (QFileInfo(chemin).isDir())
+            throw ERefusCarnet(QStringLiteral("%1 est un dossier\u00A0: indiquez le fichier du carnet (--carnet)")
+                                   .arg(MessagesSysteme::Cite(chemin)));
+        throw ERefusCarnet(QStringLiteral("lecture du carnet %1 impossible\u00A0: %2")
+                               .arg(MessagesSysteme::Cite(chemin), MessagesSysteme::TexteErreur(erreur)));
+    }
+}
+
+FichierFiches::TCarnetLu LireCarnet(const QString &chemin)
+{
+    FichierFiches::TCarnetLu lu;
+    try {
+        lu = TraceCarnets::Charger(chemin);
+    } catch (const ECarnetIntrouvable &introuvable) {
+        throw ERefusCarnet(introuvable.Message());
+    } catch (const EInOutError &) {
+        RefuserLecture(chemin);
+    }
+    if (lu.Empreinte.Absent)
+        throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(MessagesSysteme::Cite(chemin)));
+    return lu;
 }
 
 FichierFiches::TFiches ChargerCarnet(const QString &chemin)
 {
-    FichierFiches::TCarnetLu lu = FichierFiches::Charger(chemin);
-    if (lu.Empreinte.Absent)
-        throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(QDir::toNativeSeparators(chemin)));
-    return std::move(lu.Fiches);
+    return std::move(LireCarnet(chemin).Fiches);
 }
 
 TBilan Verifier(const QString &chemin)
 {
-    const FichierFiches::TFiches fiches = ChargerCarnet(chemin);
+    const FichierFiches::TCarnetLu lu = LireCarnet(chemin);
     TBilan bilan;
-    bilan.Fiches = static_cast<qint64>(fiches.size());
-    bilan.FichesVides = std::count_if(fiches.begin(), fiches.end(), EstVide);
-    bilan.OctetsApresDerniere = QFileInfo(chemin).size() - bilan.Fiches * TailleFiche;
+    bilan.Fiches = static_cast<qint64>(lu.Fiches.size());
+    bilan.FichesVides = std::count_if(lu.Fiches.begin(), lu.Fiches.end(), EstVide);
+    bilan.OctetsApresDerniere = lu.Reste.size();
+    bilan.Attentions = Attentions(chemin);
     return bilan;
 }
 

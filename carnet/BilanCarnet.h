@@ -3,18 +3,25 @@
 #include "FichierFiches.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace BilanCarnet {
 
 struct TBilan {
     qint64 Fiches = 0;
     qint64 FichesVides = 0;
-    qint64 OctetsApresDerniere = 0; // what a save would drop
+    qint64 OctetsApresDerniere = 0; // kept by every save, never read as an entry
+    QStringList Attentions;         // who else can read the logbook
 };
 
-// The entries of the logbook at chemin. Throws ERefusCarnet when there is
-// no such file, EInOutError when it cannot be read.
+// The logbook at chemin, read without taking its lock (nothing is written).
+// Throws ERefusCarnet, in French with the path, when there is no such file
+// or it cannot be read.
+FichierFiches::TCarnetLu LireCarnet(const QString &chemin);
 FichierFiches::TFiches ChargerCarnet(const QString &chemin);
+
+// Turns a failed load of the logbook into the user's words.
+[[noreturn]] void RefuserLecture(const QString &chemin);
 
 TBilan Verifier(const QString &chemin);
 

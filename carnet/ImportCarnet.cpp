@@ -1,132 +1,311 @@
 #include "ImportCarnet.h"
 
-#include "TexteChamp.h"
-#include "LibellesChamps.h"
-#include "CsvCarnet.h"
+#include "CarnetPris.h"
 #include "ERefusCarnet.h"
-#include "FichierFiches.h"
-#include "TexteAnsi.h"
-#include "VerrouCarnet.h"
+#include "GardeRemplacement.h"
+#include "LibellesChamps.h"
+#include "TexteChamp.h"
+#include "TexteImporte.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QSet>
+
+#include <array>
+#include <vector>
 
 namespace ImportCarnet {
 
 namespace {
 
-// The text as the window would store it: the memo writes each line break
-// as CR LF, a single-line edit has none and takes a space instead.
-QString TexteAStocker(const QString &texte, bool plusieursLignes)
+constexpr std::size_t NombreChamps = LibellesChamps.size();
+
+QString Cite(QStringView texte)
 {
-    QString stocke = TexteChamp::AvecSautsCRLF(texte);
-    if (!plusieursLignes)
-        stocke.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    return stocke;
+    return QStringLiteral("«\u00A0%1\u00A0»").arg(texte);
 }
 
-QString PremierCaractereAbsent(const QString &texte)
+// A header name as people and spreadsheets write it: any case, with or
+// without accents, any apostrophe, spaces around or doubled.
+QString Cle(QStringView nom)
 {
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        const qsizetype longueur = texte[i].isHighSurrogate() && i + 1 < texte.size() ? 2 : 1;
-        const QStringView caractere = QStringView(texte).mid(i, longueur);
-        if (!TexteAnsi::Representable(caractere))
-            return caractere.toString();
-        i += longueur - 1;
+    QString cle;
+    const QString decompose = nom.toString().normalized(QString::NormalizationForm_D);
+    bool espace = false;
+    for (const QChar c : decompose) {
+        if (c.category() == QChar::Mark_NonSpacing || c == QChar::ByteOrderMark)
+            continue;
+        if (c.isSpace()) {
+            espace = !cle.isEmpty();
+            continue;
+        }
+        if (espace)
+            cle += u' ';
+        espace = false;
+        if (c == u'\u2019' || c == u'\u2018' || c == u'\u02BC' || c == u'`' || c == u'\u00B4')
+            cle += u'\'';
+        else
+            cle += c.toCaseFolded();
     }
-    return {};
+    return cle;
 }
 
-void VerifierChamp(const QString &texte, int ligne, const TLibelleChamp &colonne)
+QString ListeColonnes()
 {
-    const auto refuser = [&](const QString &raison) {
-        throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : %3").arg(ligne).arg(colonne.Nom).arg(raison));
-    };
-    if (!TexteAnsi::Representable(texte))
-        refuser(QStringLiteral("le caractère « %1 » n'existe pas dans le carnet (Windows-1252)")
-                    .arg(PremierCaractereAbsent(texte)));
-    // One byte per character in Windows-1252.
-    const qsizetype octets = texte.size();
-    if (octets > LongueurMaxTexte)
-        refuser(QStringLiteral("%1 octets (sauts de ligne comptés pour deux), %2 au plus")
-                    .arg(octets)
-                    .arg(LongueurMaxTexte));
+    QStringList noms;
+    for (const TLibelleChamp &colonne : LibellesChamps)
+        noms << Cite(colonne.Nom);
+    return noms.join(QStringLiteral(", "));
 }
 
-TFiche FicheDepuisLigne(const CsvCarnet::TLigneCsv &ligne)
-{
-    const qsizetype attendues = static_cast<qsizetype>(LibellesChamps.size());
-    if (ligne.Champs.size() < attendues)
-        throw ERefusCarnet(QStringLiteral("ligne %1, champ « %2 » : absent (%3 colonnes au lieu de %4)")
-                               .arg(ligne.Ligne)
-                               .arg(LibellesChamps[static_cast<std::size_t>(ligne.Champs.size())].Nom)
-                               .arg(ligne.Champs.size())
-                               .arg(attendues));
-    if (ligne.Champs.size() > attendues)
-        throw ERefusCarnet(QStringLiteral("ligne %1 : colonne en trop après le champ « %2 » (%3 colonnes au lieu de %4)")
-                               .arg(ligne.Ligne)
-                               .arg(LibellesChamps.back().Nom)
-                               .arg(ligne.Champs.size())
-                               .arg(attendues));
-    TFiche fiche{};
-    for (std::size_t i = 0; i < LibellesChamps.size(); ++i) {
-        const TLibelleChamp &colonne = LibellesChamps[i];
-        const QString texte = TexteAStocker(ligne.Champs[static_cast<qsizetype>(i)], colonne.PlusieursLignes);
-        VerifierChamp(texte, ligne.Ligne, colonne);
-        TexteChamp::Ecrire(fiche.*colonne.Champ, texte);
-    }
-    return fiche;
-}
-
-// The logbook, held against the program and other imports until saved.
-struct TCarnetPris {
-    explicit TCarnetPris(const QString &chemin) : Verrou(chemin) {}
-    TVerrouCarnet Verrou;
-    FichierFiches::TCarnetLu Lu;
+// For each column of the file, the field it fills; trailing columns without
+// a name are ignored, as long as their cells are empty.
+struct TColonnes {
+    std::vector<int> Champ; // index in LibellesChamps
+    qsizetype Nommees = 0;
 };
 
-void PrendreCarnet(const QString &chemin, TCarnetPris &carnet)
+TColonnes Placer(const TLecteurCsv::TLigne &entete)
 {
-    // A folder where no lock can be made (read-only) is no reason to refuse:
-    // the save still checks that nobody changed the file meanwhile.
-    if (carnet.Verrou.Prendre() == TVerrouCarnet::DejaOuvert)
-        throw ERefusCarnet(QStringLiteral("le carnet est ouvert dans Le Gravolin : fermez-le avant d'importer"));
-    carnet.Lu = FichierFiches::Charger(chemin);
-    const qint64 enTrop = carnet.Lu.Empreinte.Taille % TailleFiche;
-    if (enTrop != 0)
-        throw ERefusCarnet(QStringLiteral("le carnet se termine par %1 octets qui ne forment pas une fiche "
-                                          "entière ; l'importation les effacerait")
-                               .arg(enTrop));
+    qsizetype nommees = entete.Nombre;
+    while (nommees > 0 && entete.Champs[nommees - 1].trimmed().isEmpty())
+        --nommees;
+    TColonnes colonnes;
+    colonnes.Nommees = nommees;
+    std::array<qsizetype, NombreChamps> place;
+    place.fill(-1);
+    for (qsizetype j = 0; j < nommees; ++j) {
+        const QString cle = Cle(entete.Champs[j]);
+        int trouve = -1;
+        for (std::size_t k = 0; k < NombreChamps; ++k)
+            if (Cle(LibellesChamps[k].Nom) == cle)
+                trouve = static_cast<int>(k);
+        const QString nom = entete.Champs[j].trimmed();
+        if (trouve < 0)
+            throw ERefusCarnet(QStringLiteral("ligne %1 (en-tête), colonne %2\u00A0: %3 n'est pas une colonne du carnet, "
+                                              "qui a %4")
+                                   .arg(entete.Ligne)
+                                   .arg(j + 1)
+                                   .arg(nom.isEmpty() ? QStringLiteral("une colonne sans nom") : Cite(nom),
+                                        ListeColonnes()));
+        if (place[static_cast<std::size_t>(trouve)] >= 0)
+            throw ERefusCarnet(QStringLiteral("ligne %1 (en-tête), colonne %2\u00A0: %3 déjà en colonne %4")
+                                   .arg(entete.Ligne)
+                                   .arg(j + 1)
+                                   .arg(Cite(LibellesChamps[static_cast<std::size_t>(trouve)].Nom))
+                                   .arg(place[static_cast<std::size_t>(trouve)] + 1));
+        place[static_cast<std::size_t>(trouve)] = j;
+        colonnes.Champ.push_back(trouve);
+    }
+    for (std::size_t k = 0; k < NombreChamps; ++k)
+        if (place[k] < 0)
+            throw ERefusCarnet(QStringLiteral("ligne %1 (en-tête)\u00A0: la colonne %2 manque\u00A0; il faut %3")
+                                   .arg(entete.Ligne)
+                                   .arg(Cite(LibellesChamps[k].Nom), ListeColonnes()));
+    return colonnes;
 }
 
+void Remplir(const TLecteurCsv::TLigne &ligne, const TColonnes &colonnes, TFiche &fiche)
+{
+    const auto refuser = [&](qsizetype j, const QString &raison) {
+        if (j < colonnes.Nommees)
+            throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3")
+                                   .arg(ligne.Ligne)
+                                   .arg(Cite(LibellesChamps[static_cast<std::size_t>(colonnes.Champ[static_cast<std::size_t>(j)])].Nom), raison));
+        throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(ligne.Ligne).arg(j + 1).arg(raison));
+    };
+    if (ligne.Nombre < colonnes.Nommees)
+        refuser(ligne.Nombre, QStringLiteral("absent (%1 colonnes au lieu de %2)").arg(ligne.Nombre).arg(colonnes.Nommees));
+    for (qsizetype j = colonnes.Nommees; j < ligne.Nombre; ++j)
+        if (!ligne.Champs[j].isEmpty())
+            refuser(j, QStringLiteral("colonne en trop, après les %1 de l'en-tête").arg(colonnes.Nommees));
+    for (qsizetype j = 0; j < colonnes.Nommees; ++j) {
+        const TLibelleChamp &libelle = LibellesChamps[static_cast<std::size_t>(colonnes.Champ[static_cast<std::size_t>(j)])];
+        const QString raison = TexteImporte::Stocker(ligne.Champs[j], libelle.PlusieursLignes, fiche.*libelle.Champ);
+        if (!raison.isEmpty())
+            refuser(j, raison);
+    }
+}
+
+// The text of a field for a message: short, its line breaks shown.
+QString Extrait(const TChaine255 &champ)
+{
+    QString texte = TexteChamp::Lire(champ);
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral(" ⏎ ")).replace(u'\r', QStringLiteral(" ⏎ "))
+        .replace(u'\n', QStringLiteral(" ⏎ "));
+    if (texte.size() > 40)
+        texte = texte.left(39) + u'…';
+    return Cite(texte);
+}
+
+QString Fiches(qsizetype n)
+{
+    return n <= 1 ? QStringLiteral("%1\u00A0fiche").arg(n) : QStringLiteral("%1\u00A0fiches").arg(n);
+}
+
+struct TRemplacement {
+    FichierFiches::TFiches Fiches;
+    qsizetype ChampsChanges = 0;
+    QStringList Premiers;
+};
+
+// The new entries, where each field not changed on the way keeps its bytes
+// as they were; and what changes, for the user.
+TRemplacement Comparer(const FichierFiches::TFiches &anciennes, FichierFiches::TFiches nouvelles)
+{
+    constexpr qsizetype PremiersMontres = 5;
+    TRemplacement remplacement;
+    const std::size_t communes = std::min(anciennes.size(), nouvelles.size());
+    for (std::size_t i = 0; i < communes; ++i) {
+        for (const TLibelleChamp &libelle : LibellesChamps) {
+            const TChaine255 &ancien = anciennes[i].*libelle.Champ;
+            TChaine255 &nouveau = nouvelles[i].*libelle.Champ;
+            if (TexteImporte::Inchange(ancien, nouveau, libelle.PlusieursLignes)) {
+                nouveau = ancien;
+                continue;
+            }
+            ++remplacement.ChampsChanges;
+            if (remplacement.Premiers.size() < PremiersMontres)
+                remplacement.Premiers << QStringLiteral("  fiche %1, %2\u00A0: %3 → %4")
+                                             .arg(i + 1)
+                                             .arg(Cite(libelle.Nom), Extrait(ancien), Extrait(nouveau));
+        }
+    }
+    remplacement.Fiches = std::move(nouvelles);
+    return remplacement;
+}
+
+QString Changements(qsizetype avant, const TRemplacement &remplacement)
+{
+    const qsizetype apres = static_cast<qsizetype>(remplacement.Fiches.size());
+    QStringList lignes;
+    lignes << QStringLiteral("Le carnet passe de %1 à %2.").arg(Fiches(avant), Fiches(apres));
+    if (apres > avant)
+        lignes << QStringLiteral("%1 de plus, à la fin.").arg(Fiches(apres - avant));
+    else if (apres < avant)
+        lignes << QStringLiteral("%1 en moins, à la fin (elles restent dans la sauvegarde).").arg(Fiches(avant - apres));
+    if (remplacement.ChampsChanges == 0)
+        lignes << QStringLiteral("Aucun champ des fiches communes ne change.");
+    else
+        lignes << (remplacement.ChampsChanges == 1 ? QStringLiteral("1\u00A0champ change")
+                                                   : QStringLiteral("%1\u00A0champs changent")
+                                                         .arg(remplacement.ChampsChanges))
+                      + (remplacement.ChampsChanges > remplacement.Premiers.size() ? QStringLiteral(", dont\u00A0:")
+                                                                                   : QStringLiteral("\u00A0:"))
+               << remplacement.Premiers;
+    return lignes.join(u'\n');
+}
+
+struct TCleFiche {
+    std::array<QByteArrayView, NombreChamps> Textes;
+    bool operator==(const TCleFiche &) const = default;
+};
+
+size_t qHash(const TCleFiche &cle, size_t graine = 0)
+{
+    for (const QByteArrayView &texte : cle.Textes)
+        graine = qHashMulti(graine, texte);
+    return graine;
+}
+
+TCleFiche CleFiche(const TFiche &fiche)
+{
+    TCleFiche cle;
+    for (std::size_t k = 0; k < NombreChamps; ++k) {
+        const TChaine255 &champ = fiche.*LibellesChamps[k].Champ;
+        cle.Textes[k] = QByteArrayView(reinterpret_cast<const char *>(champ.Octets.data() + 1), champ.Octets[0]);
+    }
+    return cle;
+}
+
+// How many of the new rows are already entries of the logbook.
+qsizetype DejaPresentes(const FichierFiches::TFiches &anciennes, const FichierFiches::TFiches &nouvelles)
+{
+    QSet<TCleFiche> connues;
+    connues.reserve(static_cast<qsizetype>(anciennes.size()));
+    for (const TFiche &fiche : anciennes)
+        connues.insert(CleFiche(fiche));
+    return std::count_if(nouvelles.begin(), nouvelles.end(),
+                         [&connues](const TFiche &fiche) { return connues.contains(CleFiche(fiche)); });
+}
+
+}
+
+TCsvLu LireCsv(QIODevice &source)
+{
+    TLecteurCsv lecteur(source);
+    TLecteurCsv::TLigne ligne;
+    if (!lecteur.Lire(ligne))
+        throw ERefusCarnet(QStringLiteral("le fichier est vide\u00A0: il lui faut au moins la ligne d'en-tête (%1)")
+                               .arg(ListeColonnes()));
+    const TColonnes colonnes = Placer(ligne);
+    TCsvLu lu;
+    lu.Codage = lecteur.Codage();
+    lu.Fiches.reserve(static_cast<std::size_t>(lecteur.LignesAuPlus()));
+    while (lecteur.Lire(ligne))
+        Remplir(ligne, colonnes, lu.Fiches.emplace_back(TFiche{}));
+    return lu;
 }
 
 FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv)
 {
-    const std::vector<CsvCarnet::TLigneCsv> lignes = CsvCarnet::Lire(csv);
-    FichierFiches::TFiches fiches;
-    fiches.reserve(lignes.size());
-    for (const CsvCarnet::TLigneCsv &ligne : lignes)
-        fiches.push_back(FicheDepuisLigne(ligne));
-    return fiches;
+    QBuffer tampon;
+    tampon.setData(csv);
+    tampon.open(QIODevice::ReadOnly);
+    return LireCsv(tampon).Fiches;
+}
+
+TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options)
+{
+    TCarnetPris::TOptions prise;
+    prise.MalgreVerrou = options.MalgreVerrou;
+    prise.NouveauCarnet = options.NouveauCarnet;
+    TCarnetPris carnet(chemin, prise);
+    FichierFiches::TFiches &anciennes = carnet.Lu.Fiches;
+    TBilan bilan;
+    bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
+
+    if (options.Remplacer) {
+        TRemplacement remplacement = Comparer(anciennes, std::move(nouvelles));
+        if (remplacement.ChampsChanges == 0 && remplacement.Fiches.size() == anciennes.size())
+            return bilan;
+        if (options.Confirmer && !options.Confirmer(Changements(bilan.Avant, remplacement)))
+            throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
+        if (!carnet.Lu.Empreinte.Absent)
+            GardeRemplacement::Garder(carnet.Chemin);
+        bilan.Avertissements = carnet.Enregistrer(remplacement.Fiches);
+        bilan.Apres = static_cast<qsizetype>(remplacement.Fiches.size());
+        bilan.Ecrit = true;
+        return bilan;
+    }
+
+    if (nouvelles.empty())
+        return bilan;
+    const qsizetype presentes = DejaPresentes(anciennes, nouvelles);
+    if (presentes * 2 > static_cast<qsizetype>(nouvelles.size()))
+        throw ERefusCarnet(QStringLiteral("%1 des %2 lignes du fichier sont déjà des fiches du carnet\u00A0: c'est sans "
+                                          "doute un export modifié, que l'ajout mettrait en double. Pour que le "
+                                          "carnet devienne le fichier, utilisez «\u00A0importer --remplacer\u00A0»")
+                               .arg(presentes)
+                               .arg(nouvelles.size()));
+    // Into a new logbook the entries go as they are: filling a second table
+    // as large costs more, in fresh memory, than all the rest of the import.
+    if (anciennes.empty()) {
+        anciennes = std::move(nouvelles);
+    } else {
+        anciennes.reserve(anciennes.size() + nouvelles.size());
+        anciennes.insert(anciennes.end(), nouvelles.begin(), nouvelles.end());
+    }
+    bilan.Avertissements = carnet.Enregistrer(anciennes);
+    bilan.Apres = static_cast<qsizetype>(anciennes.size());
+    bilan.Ecrit = true;
+    return bilan;
 }
 
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
 {
-    FichierFiches::TFiches nouvelles = FichesDepuisCsv(csv);
-    if (nouvelles.empty())
-        return 0;
-    const auto ajoutees = static_cast<qsizetype>(nouvelles.size());
-    TCarnetPris carnet(chemin);
-    PrendreCarnet(chemin, carnet);
-    FichierFiches::TFiches &fiches = carnet.Lu.Fiches;
-    // Into a new logbook the entries go as they are: filling a second table
-    // as large costs more, in fresh memory, than all the rest of the import.
-    if (fiches.empty()) {
-        fiches = std::move(nouvelles);
-    } else {
-        fiches.reserve(fiches.size() + nouvelles.size());
-        fiches.insert(fiches.end(), nouvelles.begin(), nouvelles.end());
-    }
-    FichierFiches::Enregistrer(chemin, fiches, carnet.Lu.Reste, carnet.Lu.Empreinte);
-    return ajoutees;
+    const TBilan bilan = Importer(chemin, FichesDepuisCsv(csv), {});
+    return bilan.Apres - bilan.Avant;
 }
 
 }

@@ -1,20 +1,57 @@
 #pragma once
 
 #include "FichierFiches.h"
+#include "LecteurCsv.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
 
 namespace ImportCarnet {
 
-// One new entry per row of a CSV file, each field checked to be stored
-// exactly. Throws ERefusCarnet naming the first row and field that the
-// logbook cannot hold.
+struct TCsvLu {
+    FichierFiches::TFiches Fiches;
+    TLecteurCsv::TCodage Codage = TLecteurCsv::Utf8;
+};
+
+// One new entry per row of a CSV file, columns found by their names, each
+// field checked to be stored as the window would store it. Throws
+// ERefusCarnet naming the first row and field that the logbook cannot hold,
+// or the column of the header it cannot place.
+TCsvLu LireCsv(QIODevice &source);
 FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv);
 
-// Appends the rows of csv to the logbook at chemin, after checking all of
-// them; returns how many. Writes nothing when there is no row or when
-// anything is refused.
+struct TOptions {
+    // The logbook's entries become exactly the file's rows.
+    bool Remplacer = false;
+    // Goes past a lock held by a copy on another computer.
+    bool MalgreVerrou = false;
+    // Starts a new logbook where one was remembered and is now missing.
+    bool NouveauCarnet = false;
+    // Told what a replacement changes; returns whether to go on.
+    std::function<bool(const QString &changements)> Confirmer;
+};
+
+struct TBilan {
+    qsizetype Avant = 0;
+    qsizetype Apres = 0;
+    bool Ecrit = false;
+    // What could not be done after the new logbook was in place.
+    QStringList Avertissements;
+};
+
+// Adds the rows to the logbook at chemin, or replaces its entries with
+// them, after checking everything; writes nothing when there is nothing to
+// change, when the user says no, or when anything is refused. A file most
+// of whose rows are already entries (an edited export) is refused without
+// Remplacer: adding it would double the logbook.
+TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options);
+
+// Appends the rows of csv; returns how many.
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv);
 
 }

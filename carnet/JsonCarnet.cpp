@@ -1,24 +1,97 @@
 #include "JsonCarnet.h"
 
-#include "TexteChamp.h"
 #include "LibellesChamps.h"
+#include "OctetsUtf8.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QString>
 
 namespace JsonCarnet {
 
+namespace {
+
+// "\u00XX": the longest form a byte can take.
+constexpr std::size_t PlusLongEchappement = 6;
+
+char *EcrireTexte(char *place, const TChaine255 &champ, const std::array<OctetsUtf8::TSequence, 256> &utf8)
+{
+    static constexpr char Hexa[] = "0123456789abcdef";
+    *place++ = '"';
+    for (int i = 1; i <= champ.Octets[0]; ++i) {
+        const std::uint8_t octet = champ.Octets[static_cast<std::size_t>(i)];
+        switch (octet) {
+        case '"':
+            *place++ = '\\';
+            *place++ = '"';
+            continue;
+        case '\\':
+            *place++ = '\\';
+            *place++ = '\\';
+            continue;
+        case '\r':
+            *place++ = '\\';
+            *place++ = 'r';
+            continue;
+        case '\n':
+            *place++ = '\\';
+            *place++ = 'n';
+            continue;
+        case '\t':
+            *place++ = '\\';
+            *place++ = 't';
+            continue;
+        default:
+            break;
+        }
+        if (octet < 0x20) {
+            *place++ = '\\';
+            *place++ = 'u';
+            *place++ = '0';
+            *place++ = '0';
+            *place++ = Hexa[octet >> 4];
+            *place++ = Hexa[octet & 0xf];
+            continue;
+        }
+        const OctetsUtf8::TSequence &sequence = utf8[octet];
+        for (std::uint8_t k = 0; k < sequence.Longueur; ++k)
+            *place++ = sequence.Octets[k];
+    }
+    *place++ = '"';
+    return place;
+}
+
+}
+
+void Ecrire(std::span<const TFiche> fiches, TFlux &flux)
+{
+    const auto &utf8 = OctetsUtf8::VersUtf8();
+    std::array<QByteArray, LibellesChamps.size()> cles;
+    for (std::size_t i = 0; i < LibellesChamps.size(); ++i)
+        cles[i] = (QString::fromLatin1(i == 0 ? "\n    {\n        \"" : ",\n        \"") + LibellesChamps[i].Nom.toString()
+                   + QStringLiteral("\": "))
+                      .toUtf8();
+    TTampon tampon(flux);
+    tampon.Ajouter("[");
+    bool premiere = true;
+    for (const TFiche &fiche : fiches) {
+        if (!premiere)
+            tampon.Ajouter(",");
+        premiere = false;
+        for (std::size_t i = 0; i < LibellesChamps.size(); ++i) {
+            tampon.Ajouter(cles[i]);
+            char *place = tampon.Place(2 + LongueurMaxTexte * PlusLongEchappement);
+            tampon.Avancer(EcrireTexte(place, fiche.*LibellesChamps[i].Champ, utf8));
+        }
+        tampon.Ajouter("\n    }");
+    }
+    tampon.Ajouter(fiches.empty() ? "]\n" : "\n]\n");
+    tampon.Vider();
+}
+
 QByteArray Ecrire(std::span<const TFiche> fiches)
 {
-    QJsonArray tableau;
-    for (const TFiche &fiche : fiches) {
-        QJsonObject objet;
-        for (const TLibelleChamp &colonne : LibellesChamps)
-            objet.insert(colonne.Nom, TexteChamp::Lire(fiche.*colonne.Champ));
-        tableau.append(objet);
-    }
-    return QJsonDocument(tableau).toJson(QJsonDocument::Indented);
+    TFluxMemoire memoire;
+    Ecrire(fiches, memoire);
+    return memoire.Octets;
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FluxSortie.h"
 #include "TFiche.h"
 
 #include <QByteArray>
@@ -8,7 +9,9 @@
 
 namespace JsonCarnet {
 
-// An array with one object per entry, keyed by the column names.
+// An array with one object per entry, its keys the column names in the
+// record's order (Date, Taux d'alcool, Résultats, Lieu, Météo), UTF-8.
+void Ecrire(std::span<const TFiche> fiches, TFlux &flux);
 QByteArray Ecrire(std::span<const TFiche> fiches);
 
 }

@@ -1,218 +1,193 @@
 // gravolin-carnet: the logbook of Le Gravolin from the command line.
 
-#include "BilanCarnet.h"
+#include "AideCarnet.h"
 #include "CheminFichier.h"
-#include "CsvCarnet.h"
-#include "ECarnetModifie.h"
-#include "EInOutError.h"
+#include "CommandesCarnet.h"
 #include "ERefusCarnet.h"
-#include "ImportCarnet.h"
-#include "JsonCarnet.h"
 #include "TexteAnsi.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibraryInfo>
-#include <QSaveFile>
-#include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 namespace {
 
 void Afficher(std::FILE *flux, const QString &texte)
 {
-    std::fputs(qPrintable(texte + u'\n'), flux);
+    std::fputs(qPrintable(texte), flux);
+    std::fflush(flux);
 }
 
-[[noreturn]] void Refuser(const QString &raison)
+const QStringList CommandesConnues{QStringLiteral("exporter"), QStringLiteral("importer"),
+                                    QStringLiteral("verifier"), QStringLiteral("chercher"),
+                                    QStringLiteral("sauvegardes"), QStringLiteral("restaurer")};
+
+QString Cite(const QString &texte)
 {
-    throw ERefusCarnet(raison);
+    return QStringLiteral("«\u00A0%1\u00A0»").arg(texte);
 }
 
-QString Chemin(const QString &chemin)
-{
-    return QDir::toNativeSeparators(chemin);
-}
-
-// To standard output, or atomically to a file: a failed export never
-// leaves half a file in place of an older one.
-void Sortir(const QByteArray &octets, const QString &sortie)
-{
-    if (sortie.isEmpty()) {
-        QFile standard;
-        if (!standard.open(stdout, QIODevice::WriteOnly) || standard.write(octets) != octets.size()
-            || !standard.flush())
-            Refuser(QStringLiteral("écriture sur la sortie standard impossible : %1").arg(standard.errorString()));
-        return;
-    }
-    QSaveFile fichier(sortie);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.flush()) {
-        const QString raison = fichier.errorString();
-        fichier.cancelWriting();
-        Refuser(QStringLiteral("écriture de %1 impossible : %2").arg(Chemin(sortie), raison));
-    }
-    if (!fichier.commit())
-        Refuser(QStringLiteral("écriture de %1 impossible : %2").arg(Chemin(sortie), fichier.errorString()));
-}
-
-// The options of every command; --carnet defaults to the program's own.
 struct TOptions {
-    QCommandLineOption Carnet{{QStringLiteral("c"), QStringLiteral("carnet")},
-                              QStringLiteral("Le carnet à utiliser (par défaut : %1).").arg(Chemin(CheminFichier())),
-                              QStringLiteral("CHEMIN"), CheminFichier()};
-    QCommandLineOption Format{QStringLiteral("format"), QStringLiteral("csv (par défaut) ou json."),
-                              QStringLiteral("FORMAT"), QStringLiteral("csv")};
-    QCommandLineOption Separateur{QStringLiteral("separateur"),
-                                  QStringLiteral("Séparateur du CSV : « , » (par défaut) ou « ; »."),
-                                  QStringLiteral("CARACTÈRE"), QStringLiteral(",")};
-    QCommandLineOption Sortie{{QStringLiteral("o"), QStringLiteral("sortie")},
-                              QStringLiteral("Le fichier à écrire (par défaut : la sortie standard)."),
-                              QStringLiteral("FICHIER")};
+    QCommandLineOption Aide{{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption Version{{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption Carnet{{QStringLiteral("c"), QStringLiteral("carnet")}, {}, QStringLiteral("CHEMIN")};
+    QCommandLineOption Format{QStringLiteral("format"), {}, QStringLiteral("FORMAT")};
+    QCommandLineOption Separateur{QStringLiteral("separateur"), {}, QStringLiteral("CARACTÈRE")};
+    QCommandLineOption Sortie{{QStringLiteral("o"), QStringLiteral("sortie")}, {}, QStringLiteral("FICHIER")};
+    QCommandLineOption Remplacer{QStringLiteral("remplacer")};
+    QCommandLineOption Oui{QStringLiteral("oui")};
+    QCommandLineOption NouveauCarnet{QStringLiteral("nouveau-carnet")};
+    QCommandLineOption MalgreVerrou{QStringLiteral("malgre-verrou")};
+
+    // Which command takes which option (the common ones aside).
+    QList<const QCommandLineOption *> Propres(const QString &commande) const
+    {
+        if (commande == u"exporter")
+            return {&Format, &Separateur, &Sortie};
+        if (commande == u"importer")
+            return {&Remplacer, &Oui, &NouveauCarnet, &MalgreVerrou};
+        if (commande == u"restaurer")
+            return {&MalgreVerrou};
+        return {};
+    }
 };
 
-int Exporter(const QCommandLineParser &analyseur, const TOptions &options)
+// Reads the command line into a request; help and version are printed
+// here. Qt's parser messages are replaced by French ones of our style.
+int Lire(const QStringList &arguments, TDemande &demande)
 {
-    const QString nomFormat = analyseur.value(options.Format);
-    const QString choixSeparateur = analyseur.value(options.Separateur);
-    if (nomFormat != u"csv" && nomFormat != u"json")
-        Refuser(QStringLiteral("format inconnu « %1 » : csv ou json").arg(nomFormat));
-    if (choixSeparateur != u"," && choixSeparateur != u";")
-        Refuser(QStringLiteral("séparateur « %1 » refusé : « , » ou « ; »").arg(choixSeparateur));
-    if (nomFormat == u"json" && analyseur.isSet(options.Separateur))
-        Refuser(QStringLiteral("--separateur ne s'applique qu'au format csv"));
-
-    const QString carnet = analyseur.value(options.Carnet);
-    const QString sortie = analyseur.value(options.Sortie);
-    if (!sortie.isEmpty() && QFileInfo(sortie) == QFileInfo(carnet))
-        Refuser(QStringLiteral("%1 est le carnet lui-même : choisissez un autre fichier de sortie").arg(Chemin(sortie)));
-    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(carnet);
-    Sortir(nomFormat == u"json" ? JsonCarnet::Ecrire(fiches) : CsvCarnet::Ecrire(fiches, choixSeparateur[0]), sortie);
-    return 0;
-}
-
-int Importer(const QCommandLineParser &analyseur, const TOptions &options, const QString &csv)
-{
-    QFile fichier(csv);
-    if (!fichier.open(QIODevice::ReadOnly))
-        Refuser(QStringLiteral("lecture de %1 impossible : %2").arg(Chemin(csv), fichier.errorString()));
-    const QByteArray octets = fichier.readAll();
-    if (fichier.error() != QFileDevice::NoError)
-        Refuser(QStringLiteral("lecture de %1 impossible : %2").arg(Chemin(csv), fichier.errorString()));
-
-    const QString carnet = analyseur.value(options.Carnet);
-    const qsizetype ajoutees = ImportCarnet::ImporterCsv(carnet, octets);
-    if (ajoutees == 0)
-        Afficher(stdout, QStringLiteral("Aucune fiche dans %1 : le carnet est inchangé.").arg(Chemin(csv)));
-    else
-        Afficher(stdout, QStringLiteral("%1 fiche(s) ajoutée(s) à %2.").arg(ajoutees).arg(Chemin(carnet)));
-    return 0;
-}
-
-int Verifier(const QCommandLineParser &analyseur, const TOptions &options)
-{
-    const QString carnet = analyseur.value(options.Carnet);
-    Afficher(stdout, QStringLiteral("Carnet : %1").arg(Chemin(carnet)));
-    BilanCarnet::TBilan bilan;
-    try {
-        bilan = BilanCarnet::Verifier(carnet);
-    } catch (const EInOutError &) {
-        Afficher(stdout, QStringLiteral("Lisible : non"));
-        throw;
-    }
-    Afficher(stdout, QStringLiteral("Fiches : %1").arg(bilan.Fiches));
-    Afficher(stdout, QStringLiteral("Fiches vides : %1").arg(bilan.FichesVides));
-    Afficher(stdout, QStringLiteral("Octets après la dernière fiche entière : %1").arg(bilan.OctetsApresDerniere));
-    Afficher(stdout, QStringLiteral("Lisible : oui"));
-    return 0;
-}
-
-const QString AideCommande = QStringLiteral("exporter, importer ou verifier ; "
-                                            "« gravolin-carnet COMMANDE --help » donne ses options.");
-
-int Executer(const QCoreApplication &application)
-{
-    const QStringList arguments = application.arguments();
-    QCommandLineParser analyseur;
-    analyseur.setApplicationDescription(
-        QStringLiteral("Exporte, importe ou vérifie le carnet de pêche de Le Gravolin."));
-    // Qt's own --help text has no French translation in Qt 6.4.
-    const QCommandLineOption aide({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide."));
-    analyseur.addOption(aide);
-    analyseur.addVersionOption();
-    analyseur.addPositionalArgument(QStringLiteral("commande"), AideCommande);
-    // A first look for the command, whose options then join the parser.
-    analyseur.parse(arguments);
-    const QString commande = analyseur.positionalArguments().value(0);
-
     const TOptions options;
-    if (commande == u"exporter" || commande == u"importer" || commande == u"verifier")
-        analyseur.clearPositionalArguments();
-    if (commande == u"exporter") {
-        analyseur.addPositionalArgument(commande, QStringLiteral("Écrit toutes les fiches, dans l'ordre, en CSV ou en JSON."),
-                                        commande);
-        analyseur.addOptions({options.Format, options.Separateur, options.Carnet, options.Sortie});
-    } else if (commande == u"importer") {
-        analyseur.addPositionalArgument(commande,
-                                        QStringLiteral("Ajoute au carnet une fiche par ligne du fichier CSV, "
-                                                       "après les avoir toutes vérifiées."),
-                                        QStringLiteral("importer FICHIER.csv"));
-        analyseur.addOption(options.Carnet);
-    } else if (commande == u"verifier") {
-        analyseur.addPositionalArgument(commande, QStringLiteral("Compte les fiches et dit si le carnet peut être lu."),
-                                        commande);
-        analyseur.addOption(options.Carnet);
-    }
-    analyseur.process(arguments);
-    if (analyseur.isSet(aide))
-        analyseur.showHelp(0);
+    QCommandLineParser analyseur;
+    analyseur.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    analyseur.addOptions({options.Aide, options.Version, options.Carnet, options.Format, options.Separateur,
+                          options.Sortie, options.Remplacer, options.Oui, options.NouveauCarnet, options.MalgreVerrou});
+    const bool lu = analyseur.parse(arguments);
+    QStringList positionnels = analyseur.positionalArguments();
+    demande.Commande = positionnels.value(0);
+    if (demande.Commande == u"vérifier")
+        demande.Commande = QStringLiteral("verifier");
+    const QString carnetParDefaut = CheminFichier();
 
-    if (commande.isEmpty())
-        Refuser(QStringLiteral("indiquez une commande : exporter, importer ou verifier (--help pour l'aide)"));
-    const QStringList positionnels = analyseur.positionalArguments();
-    if (commande == u"exporter" && positionnels.size() == 1)
-        return Exporter(analyseur, options);
-    if (commande == u"importer" && positionnels.size() == 2)
-        return Importer(analyseur, options, positionnels[1]);
-    if (commande == u"verifier" && positionnels.size() == 1)
-        return Verifier(analyseur, options);
-    if (commande == u"importer")
-        Refuser(QStringLiteral("indiquez un seul fichier CSV à importer"));
-    if (commande == u"exporter" || commande == u"verifier")
-        Refuser(QStringLiteral("argument en trop : « %1 »").arg(positionnels.value(1)));
-    Refuser(QStringLiteral("commande inconnue « %1 » : %2").arg(commande, AideCommande));
+    if (analyseur.isSet(options.Version)) {
+        Afficher(stdout, QStringLiteral("gravolin-carnet %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (analyseur.isSet(options.Aide)) {
+        const QString aide = AideCarnet::Commande(demande.Commande, carnetParDefaut);
+        Afficher(stdout, aide.isEmpty() ? AideCarnet::Generale(carnetParDefaut) : aide);
+        return 0;
+    }
+    if (!lu) {
+        const QStringList inconnues = analyseur.unknownOptionNames();
+        if (!inconnues.isEmpty())
+            throw ERefusCarnet(QStringLiteral("option inconnue %1 (--help pour l'aide)")
+                                   .arg(Cite((inconnues[0].size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + inconnues[0])));
+        throw ERefusCarnet(QStringLiteral("valeur manquante après %1").arg(Cite(arguments.constLast())));
+    }
+    if (demande.Commande.isEmpty())
+        throw ERefusCarnet(QStringLiteral("indiquez une commande\u00A0: %1 (--help pour l'aide)")
+                               .arg(CommandesConnues.join(QStringLiteral(", "))));
+    if (!CommandesConnues.contains(demande.Commande))
+        throw ERefusCarnet(QStringLiteral("commande inconnue %1\u00A0: %2 (--help pour l'aide)")
+                               .arg(Cite(demande.Commande), CommandesConnues.join(QStringLiteral(", "))));
+    const auto propres = options.Propres(demande.Commande);
+    for (const QCommandLineOption *option : {&options.Format, &options.Separateur, &options.Sortie,
+                                             &options.Remplacer, &options.Oui, &options.NouveauCarnet,
+                                             &options.MalgreVerrou})
+        if (analyseur.isSet(*option) && !propres.contains(option))
+            throw ERefusCarnet(QStringLiteral("l'option %1 ne s'applique pas à %2")
+                                   .arg(Cite(QStringLiteral("--") + option->names().constLast()), Cite(demande.Commande)));
+
+    positionnels.removeFirst();
+    demande.Arguments = positionnels;
+    demande.Carnet = analyseur.isSet(options.Carnet) ? analyseur.value(options.Carnet) : carnetParDefaut;
+    if (analyseur.isSet(options.Format))
+        demande.Format = analyseur.value(options.Format);
+    demande.SeparateurDonne = analyseur.isSet(options.Separateur);
+    if (demande.SeparateurDonne)
+        demande.Separateur = analyseur.value(options.Separateur);
+    demande.Sortie = analyseur.value(options.Sortie);
+    demande.Remplacer = analyseur.isSet(options.Remplacer);
+    demande.Oui = analyseur.isSet(options.Oui);
+    demande.NouveauCarnet = analyseur.isSet(options.NouveauCarnet);
+    demande.MalgreVerrou = analyseur.isSet(options.MalgreVerrou);
+    return -1;
+}
+
+int Executer(const TDemande &demande)
+{
+    if (demande.Commande == u"exporter") {
+        if (!demande.Arguments.isEmpty())
+            throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
+        return CommandesCarnet::Exporter(demande);
+    }
+    if (demande.Commande == u"importer")
+        return CommandesCarnet::Importer(demande);
+    if (demande.Commande == u"verifier")
+        return CommandesCarnet::Verifier(demande);
+    if (demande.Commande == u"chercher")
+        return CommandesCarnet::Chercher(demande);
+    if (demande.Commande == u"sauvegardes")
+        return CommandesCarnet::Sauvegardes(demande);
+    return CommandesCarnet::Restaurer(demande);
+}
+
+// What stays true after a failure: said only where something could have
+// been written.
+QString Suite(const TDemande &demande)
+{
+    if (demande.Commande == u"importer" || demande.Commande == u"restaurer")
+        return QStringLiteral(" Le carnet est inchangé.");
+    if (demande.Commande == u"exporter" && !demande.Sortie.isEmpty() && demande.Sortie != u"-")
+        return QStringLiteral(" Rien n'a été écrit.");
+    return {};
+}
+
+QString Phrase(QString message)
+{
+    if (!message.endsWith(u'.') && !message.endsWith(u'?') && !message.endsWith(u'!'))
+        message += u'.';
+    return message;
 }
 
 }
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("gravolin-carnet"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(GRAVOLIN_VERSION));
-    // Qt's own texts (--help, option errors) in French.
-    QTranslator traducteur;
-    if (traducteur.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&traducteur);
+    // A reader that went away, or a file-size limit, must make a write fail
+    // with its error, not end the program before it can say so.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 
-    // Without the codec every text would be read and written as nothing.
-    if (!TexteAnsi::CodageDisponible()) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet : le codage windows-1252 du carnet manque à cette "
-                                         "installation de Qt (construite sans ICU). Rien n'a été lu ni écrit."));
-        return 1;
-    }
-
+    TDemande demande;
+    const auto statutErreur = [&demande] { return demande.Commande == u"chercher" ? 2 : 1; };
     try {
-        return Executer(application);
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("gravolin-carnet"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(GRAVOLIN_VERSION));
+        // Without the codec every text would be read and written as nothing.
+        if (!TexteAnsi::CodageDisponible()) {
+            Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: le codage windows-1252 du carnet manque à cette "
+                                             "installation de Qt (construite sans ICU). Rien n'a été lu ni écrit.\n"));
+            return 1;
+        }
+        const int statut = Lire(QCoreApplication::arguments(), demande);
+        if (statut >= 0)
+            return statut;
+        return Executer(demande);
     } catch (const ERefusCarnet &refus) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet : %1.").arg(refus.Message()));
-    } catch (const EInOutError &erreur) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet : %1. Rien n'a été écrit.").arg(erreur.Message()));
-    } catch (const ECarnetModifie &modifie) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet : %1 Rien n'a été écrit.").arg(modifie.Message()));
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1%2\n").arg(Phrase(refus.Message()), Suite(demande)));
+    } catch (const std::bad_alloc &) {
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: mémoire insuffisante.%1\n").arg(Suite(demande)));
+    } catch (const std::exception &erreur) {
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: erreur inattendue (%1).%2\n")
+                             .arg(QString::fromLocal8Bit(erreur.what()), Suite(demande)));
+    } catch (...) {
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: erreur inattendue.%1\n").arg(Suite(demande)));
     }
-    return 1;
+    return statutErreur();
 }

@@ -7,10 +7,11 @@
 #include "SauvegardesCarnet.h"
 #include "TemporairesCarnet.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -26,7 +27,54 @@ using AppelsSysteme::TDescripteur;
 
 namespace {
 
-constexpr auto AlgorithmeCondensat = QCryptographicHash::Sha256;
+// The digest only tells the bytes loaded from the bytes on disk at the next
+// save, within one run: no one crafts a collision against it. SHA-256 took
+// seconds for a large logbook at every load and save; Qt's seeded hash,
+// chained over blocks of a megabyte and taken twice (128 bits), takes
+// milliseconds. The same bytes give the same digest however they are
+// handed in.
+class TCondensat {
+public:
+    void Ajouter(QByteArrayView octets)
+    {
+        while (!octets.isEmpty()) {
+            if (Tampon_.isEmpty() && octets.size() >= Bloc) {
+                Hacher(octets.first(Bloc));
+                octets = octets.sliced(Bloc);
+                continue;
+            }
+            const qsizetype n = std::min(Bloc - Tampon_.size(), octets.size());
+            Tampon_.append(octets.first(n));
+            octets = octets.sliced(n);
+            if (Tampon_.size() == Bloc) {
+                Hacher(Tampon_);
+                Tampon_.resize(0);
+            }
+        }
+    }
+    QByteArray Resultat()
+    {
+        if (!Tampon_.isEmpty())
+            Hacher(Tampon_);
+        QByteArray resultat;
+        for (const std::size_t valeur : {A_, B_, Taille_})
+            resultat.append(reinterpret_cast<const char *>(&valeur), sizeof valeur);
+        return resultat;
+    }
+
+private:
+    static constexpr qsizetype Bloc = qsizetype(1) << 20;
+    void Hacher(QByteArrayView bloc)
+    {
+        A_ = qHashBits(bloc.data(), std::size_t(bloc.size()), A_);
+        B_ = qHashBits(bloc.data(), std::size_t(bloc.size()), B_);
+        Taille_ += std::size_t(bloc.size());
+    }
+    QByteArray Tampon_;
+    std::size_t A_ = 0x243f6a8885a308d3u;
+    std::size_t B_ = 0x13198a2e03707344u;
+    std::size_t Taille_ = 0;
+};
 
 void Verifier(int numeroErreur)
 {
@@ -45,10 +93,10 @@ TFiches TableALire(std::size_t nombre)
 
 QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste)
 {
-    QCryptographicHash condensat(AlgorithmeCondensat);
-    condensat.addData(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
-    condensat.addData(reste);
-    return condensat.result();
+    TCondensat condensat;
+    condensat.Ajouter(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
+    condensat.Ajouter(reste);
+    return condensat.Resultat();
 }
 
 TEmpreinte EmpreinteDe(const struct stat &etat, const QByteArray &condensat)
@@ -103,14 +151,14 @@ QByteArray CondensatDuFichier(const QByteArray &chemin)
     TDescripteur fd;
     if (const int ouverture = OuvrirEnLecture(chemin, fd, etat); ouverture < 0)
         RefuserOuverture(-ouverture);
-    QCryptographicHash condensat(AlgorithmeCondensat);
+    TCondensat condensat;
     QByteArray tampon(1 << 20, Qt::Uninitialized);
     for (;;) {
         std::size_t lu = 0;
         Verifier(AppelsSysteme::LireTout(fd.Fd(), tampon.data(), std::size_t(tampon.size()), lu));
         if (lu == 0)
-            return condensat.result();
-        condensat.addData(QByteArrayView(tampon.constData(), qsizetype(lu)));
+            return condensat.Resultat();
+        condensat.Ajouter(QByteArrayView(tampon.constData(), qsizetype(lu)));
     }
 }
 

@@ -1,26 +1,34 @@
-// Export, import and check of the logbook, without the command around them.
+// Export, import, replacement and search of the logbook, without the command
+// around them.
 
-#include "TexteChamp.h"
-#include "LibellesChamps.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "FichierFiches.h"
+#include "GardeRemplacement.h"
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
+#include "LibellesChamps.h"
+#include "OctetsAuHasard.h"
+#include "RechercheCarnet.h"
 #include "SupportOctets.h"
 #include "TexteAnsi.h"
+#include "TexteChamp.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 #include <functional>
+#include <random>
 
 namespace {
+
+using TTextes = std::array<QByteArray, 5>;
 
 const QByteArray EnTete = QByteArrayLiteral("Date,Taux d'alcool,R\xc3\xa9sultats,Lieu,M\xc3\xa9t\xc3\xa9o\r\n");
 
@@ -38,9 +46,9 @@ QByteArray Texte(const TChaine255 &champ)
     return QByteArray(reinterpret_cast<const char *>(champ.Octets.data() + 1), champ.Octets[0]);
 }
 
-std::array<QByteArray, 5> Textes(const TFiche &fiche)
+TTextes Textes(const TFiche &fiche)
 {
-    std::array<QByteArray, 5> textes;
+    TTextes textes;
     for (std::size_t i = 0; i < LibellesChamps.size(); ++i)
         textes[i] = Texte(fiche.*LibellesChamps[i].Champ);
     return textes;
@@ -49,7 +57,7 @@ std::array<QByteArray, 5> Textes(const TFiche &fiche)
 // Entries as a logbook made by hand holds them: every byte value, quotes,
 // separators, blank and full fields, line breaks in the results, leftovers
 // after each text.
-std::vector<std::array<QByteArray, 5>> TextesVaries()
+std::vector<TTextes> TextesVaries()
 {
     QByteArray resultatsPleins;
     for (int i = 0; i < 85; ++i)
@@ -59,10 +67,11 @@ std::vector<std::array<QByteArray, 5>> TextesVaries()
         {"", "", "", "", ""},
         {QByteArray(255, '\xe9'), QByteArray(255, '"'), resultatsPleins, QByteArray(255, ';'), QByteArray(255, ',')},
         {"=1+1", "0,5 g/l", "\r\n", "\"", "M\xe9t\xe9o \x80 \x9c"},
+        {"\t", "a\tb", "sep=;", "Date", "\xa0"},
     };
 }
 
-QByteArray Carnet(const std::vector<std::array<QByteArray, 5>> &textes)
+QByteArray Carnet(const std::vector<TTextes> &textes)
 {
     QByteArray octets;
     for (const auto &fiche : textes)
@@ -87,6 +96,55 @@ QString Refus(const std::function<void()> &code)
     return {};
 }
 
+bool EstSaut(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// What an import gives back for a stored text: in a one-line field each
+// break (CR LF, CR or LF) is one space; in the results each break is CR LF
+// where that still fits in 255 bytes, else the text is as stored.
+QByteArray SelonLaRegle(const QByteArray &stocke, bool plusieursLignes)
+{
+    QByteArray rendu;
+    for (qsizetype i = 0; i < stocke.size(); ++i) {
+        if (!EstSaut(stocke[i])) {
+            rendu += stocke[i];
+            continue;
+        }
+        if (stocke[i] == '\r' && i + 1 < stocke.size() && stocke[i + 1] == '\n')
+            ++i;
+        rendu += plusieursLignes ? QByteArray("\r\n") : QByteArray(" ");
+    }
+    if (plusieursLignes && rendu.size() > LongueurMaxTexte)
+        return stocke;
+    return rendu;
+}
+
+// Damaged and odd logbooks, as the window reads them; the name of each.
+std::vector<std::pair<const char *, QByteArray>> CarnetsAbimes()
+{
+    const QByteArray tous = Octets(0, 255);
+    QByteArray tousOctets;
+    for (int c = 0; c < 256; ++c)
+        tousOctets += static_cast<char>(c);
+    const QByteArray une = FicheBrute({"14/07/2023", "0,8 g", "3 gardons\r\n1 perche", "\xc9tang", "Orage"}, "\xff\x0d");
+    return {
+        {"1279 octets", une.left(TailleFiche - 1)},
+        {"fiche partielle après une entière", une + une.left(700)},
+        {"CR et LF isolés", FicheBrute({"a\rb", "\n", "a\n\rb\r", "\r\n\r\n", "fin\r"})},
+        {"résultats de 255 octets coupés entre CR et LF", FicheBrute({"", "", QByteArray(254, 'x') + "\r", "", ""})},
+        {"résultats à LF seuls qui ne tiennent plus en CR LF",
+         FicheBrute({"", "", QByteArray("ligne\n").repeated(42) + "fin", "", ""})},
+        {"résultats à LF seuls qui tiennent en CR LF", FicheBrute({"", "", "a\nb\n\nc", "", ""})},
+        {"chaque octet", FicheBrute({tousOctets.left(255), tousOctets.right(1), tousOctets.mid(100, 155), "",
+                                     tousOctets.mid(128, 127)})},
+        {"zéros dans les textes", FicheBrute({QByteArray("ab\0cd", 5), QByteArray(1, '\0'), QByteArray("l\0\r\ns", 5),
+                                              "", QByteArray("\0\0", 2)})},
+        {"guillemets et séparateurs", FicheBrute({"\"", "\"\"", "\";\"", ",;\t", "sep=,"}, "\"")},
+    };
+}
+
 }
 
 class TestCarnetCoeur : public QObject {
@@ -95,14 +153,25 @@ class TestCarnetCoeur : public QObject {
 private slots:
     void exportPuisImportRendChaqueTexte_data();
     void exportPuisImportRendChaqueTexte();
-    void exportCsvCommeLeTableurLAttend();
-    void exportJsonAvecLesCinqCles();
-    void importeCeQuEcritUnTableur();
+    void exportPuisImportSelonLaRegle_data();
+    void exportPuisImportSelonLaRegle();
+    void exportProtegeTousLesSeparateurs_data();
+    void exportProtegeTousLesSeparateurs();
+    void exportJsonDansLOrdreDuCarnet();
+    void importeLesFichiersDesTableurs_data();
+    void importeLesFichiersDesTableurs();
     void importeCommeLaFenetreStocke_data();
     void importeCommeLaFenetreStocke();
     void refusNommeLigneEtChampSansRienEcrire_data();
     void refusNommeLigneEtChampSansRienEcrire();
     void csvSansFicheNEcritRien();
+    void remplacerDitCeQuiChangeEtGardeLAncien();
+    void remplacerRefuseNEcritRien();
+    void octetsApresLaDerniereFicheGardes_data();
+    void octetsApresLaDerniereFicheGardes();
+    void ajouterUnExportModifieEstRefuse();
+    void chercherSansCasseNiAccents_data();
+    void chercherSansCasseNiAccents();
 };
 
 void TestCarnetCoeur::exportPuisImportRendChaqueTexte_data()
@@ -110,6 +179,7 @@ void TestCarnetCoeur::exportPuisImportRendChaqueTexte_data()
     QTest::addColumn<QChar>("separateur");
     QTest::newRow("virgule") << QChar(u',');
     QTest::newRow("point-virgule") << QChar(u';');
+    QTest::newRow("tabulation") << QChar(u'\t');
 }
 
 void TestCarnetCoeur::exportPuisImportRendChaqueTexte()
@@ -119,7 +189,7 @@ void TestCarnetCoeur::exportPuisImportRendChaqueTexte()
     const QByteArray csv = CsvCarnet::Ecrire(Fiches(Carnet(textes)), separateur);
 
     QTemporaryDir dossier;
-    const QString chemin = dossier.filePath("vide/peche.adr");
+    const QString chemin = dossier.filePath("peche.adr");
     QCOMPARE(ImportCarnet::ImporterCsv(chemin, csv), qsizetype(textes.size()));
 
     const FichierFiches::TFiches relues = FichierFiches::Charger(chemin).Fiches;
@@ -128,20 +198,84 @@ void TestCarnetCoeur::exportPuisImportRendChaqueTexte()
         QCOMPARE(Textes(relues[i]), textes[i]);
 }
 
-void TestCarnetCoeur::exportCsvCommeLeTableurLAttend()
+void TestCarnetCoeur::exportPuisImportSelonLaRegle_data()
 {
-    const QByteArray csv = CsvCarnet::Ecrire(
-        Fiches(Carnet({{"12/06", "0", "3 truites\r\nune \"carpe\"", "\xc9tang", "Pluie; vent"}})), u';');
-    QCOMPARE(csv, QByteArray("\xef\xbb\xbf"
-                             "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n"
-                             "12/06;0;\"3 truites\r\nune \"\"carpe\"\"\";\xc3\x89tang;\"Pluie; vent\"\r\n"));
+    QTest::addColumn<QByteArray>("carnet");
+    for (const auto &[nom, octets] : CarnetsAbimes())
+        QTest::newRow(nom) << octets;
+    std::mt19937 hasard(1664);
+    for (int i = 0; i < 40; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("au hasard %1").arg(i))) << OctetsAuHasard(hasard);
 }
 
-void TestCarnetCoeur::exportJsonAvecLesCinqCles()
+// Every text of every logbook the program reads comes back from its export,
+// under the rule; and replacing the logbook by its own export changes no
+// byte of it.
+void TestCarnetCoeur::exportPuisImportSelonLaRegle()
+{
+    QFETCH(QByteArray, carnet);
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    EcrireOctets(chemin, carnet);
+    const FichierFiches::TFiches fiches = FichierFiches::Charger(chemin).Fiches;
+
+    for (const QChar separateur : {QChar(u';'), QChar(u',')}) {
+        const FichierFiches::TFiches importees = ImportCarnet::FichesDepuisCsv(CsvCarnet::Ecrire(fiches, separateur));
+        QCOMPARE(importees.size(), fiches.size());
+        for (std::size_t i = 0; i < fiches.size(); ++i)
+            for (const TLibelleChamp &libelle : LibellesChamps)
+                QCOMPARE(Texte(importees[i].*libelle.Champ),
+                         SelonLaRegle(Texte(fiches[i].*libelle.Champ), libelle.PlusieursLignes));
+    }
+
+    ImportCarnet::TOptions remplacer;
+    remplacer.Remplacer = true;
+    remplacer.Confirmer = [](const QString &changements) {
+        qWarning("%s", qPrintable(changements));
+        return false;
+    };
+    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(
+        chemin, ImportCarnet::FichesDepuisCsv(CsvCarnet::Ecrire(fiches, u';')), remplacer);
+    QVERIFY(!bilan.Ecrit);
+    QCOMPARE(LireOctets(chemin), carnet);
+}
+
+void TestCarnetCoeur::exportProtegeTousLesSeparateurs_data()
+{
+    QTest::addColumn<QByteArray>("texte");
+    QTest::addColumn<QByteArray>("pointVirgule");
+    QTest::addColumn<QByteArray>("virgule");
+    QTest::newRow("nu") << QByteArray("12/06") << QByteArray("12/06") << QByteArray("12/06");
+    QTest::newRow("virgule décimale") << QByteArray("0,4 g/l") << QByteArray("\"0,4 g/l\"") << QByteArray("\"0,4 g/l\"");
+    QTest::newRow("point-virgule") << QByteArray("Lac; Annecy") << QByteArray("\"Lac; Annecy\"")
+                                   << QByteArray("\"Lac; Annecy\"");
+    QTest::newRow("tabulation") << QByteArray("a\tb") << QByteArray("\"a\tb\"") << QByteArray("\"a\tb\"");
+    QTest::newRow("guillemet") << QByteArray("une \"carpe\"") << QByteArray("\"une \"\"carpe\"\"\"")
+                               << QByteArray("\"une \"\"carpe\"\"\"");
+    QTest::newRow("CR seul") << QByteArray("a\rb") << QByteArray("\"a\rb\"") << QByteArray("\"a\rb\"");
+    QTest::newRow("accents et euro") << QByteArray("\xc9t\xe9 \x80") << QByteArray("\xc3\x89t\xc3\xa9 \xe2\x82\xac")
+                                     << QByteArray("\xc3\x89t\xc3\xa9 \xe2\x82\xac");
+    QTest::newRow("espaces gardés") << QByteArray("  x  ") << QByteArray("  x  ") << QByteArray("  x  ");
+}
+
+void TestCarnetCoeur::exportProtegeTousLesSeparateurs()
+{
+    QFETCH(QByteArray, texte);
+    QFETCH(QByteArray, pointVirgule);
+    QFETCH(QByteArray, virgule);
+    const std::vector<TFiche> fiches = Fiches(FicheBrute({texte, "", texte, "", ""}));
+    QCOMPARE(CsvCarnet::Ecrire(fiches, u';'), QByteArray("\xef\xbb\xbf" "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n")
+                                                  + pointVirgule + ";;" + pointVirgule + ";;\r\n");
+    QCOMPARE(CsvCarnet::Ecrire(fiches, u','), "\xef\xbb\xbf" + EnTete + virgule + ",," + virgule + ",,\r\n");
+}
+
+void TestCarnetCoeur::exportJsonDansLOrdreDuCarnet()
 {
     const auto textes = TextesVaries();
-    const QJsonDocument document = QJsonDocument::fromJson(JsonCarnet::Ecrire(Fiches(Carnet(textes))));
-    QVERIFY(document.isArray());
+    const QByteArray json = JsonCarnet::Ecrire(Fiches(Carnet(textes)));
+    QJsonParseError erreur{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &erreur);
+    QCOMPARE(erreur.error, QJsonParseError::NoError);
     QCOMPARE(document.array().size(), qsizetype(textes.size()));
     for (qsizetype i = 0; i < document.array().size(); ++i) {
         const QJsonObject objet = document.array()[i].toObject();
@@ -150,27 +284,91 @@ void TestCarnetCoeur::exportJsonAvecLesCinqCles()
             QCOMPARE(objet.value(LibellesChamps[j].Nom).toString(),
                      TexteAnsi::VersTexte(textes[static_cast<std::size_t>(i)][j]));
     }
+    // The keys as the record orders them, in every object.
+    const QString texte = QString::fromUtf8(json);
+    qsizetype position = 0;
+    for (std::size_t i = 0; i < textes.size(); ++i)
+        for (const TLibelleChamp &libelle : LibellesChamps) {
+            const qsizetype suivante = texte.indexOf(u'"' + libelle.Nom.toString() + QStringLiteral("\": "), position);
+            QVERIFY2(suivante > position || (i == 0 && suivante > 0), qPrintable(libelle.Nom.toString()));
+            position = suivante;
+        }
+    QCOMPARE(JsonCarnet::Ecrire({}), QByteArray("[]\n"));
 }
 
-void TestCarnetCoeur::importeCeQuEcritUnTableur()
+void TestCarnetCoeur::importeLesFichiersDesTableurs_data()
 {
-    QTemporaryDir dossier;
-    const QString chemin = dossier.filePath("peche.adr");
-    const QByteArray avant = FicheBrute({"d\xe9j\xe0", "", "l\xe0", "", ""}, "restes");
-    EcrireOctets(chemin, avant);
+    QTest::addColumn<QByteArray>("fichier");
+    QTest::addColumn<TTextes>("premiere");
 
-    QCOMPARE(ImportCarnet::ImporterCsv(chemin, LireOctets(GRAVOLIN_FIXTURES "/tableur.csv")), 3);
+    const TTextes attendue{"12/06/2026", "0,4 g/l", "3 truites\r\nune carpe", "\xc9tang de Berre", "Ensoleill\xe9, 25 \xb0\x43"};
+    // Windows-1252, ";", CR LF: Excel's « CSV (séparateur: point-virgule) » and LibreOffice's default save in French.
+    QTest::newRow("Excel en français, Windows-1252")
+        << QByteArray("Date;Taux d'alcool;R\xe9sultats;Lieu;M\xe9t\xe9o\r\n"
+                      "12/06/2026;0,4 g/l;\"3 truites\r\nune carpe\";\xc9tang de Berre;\"Ensoleill\xe9, 25 \xb0\x43\"\r\n")
+        << attendue;
+    // Excel's « Texte Unicode »: UTF-16 LE with its mark, tab-separated.
+    const QString unicode = QStringLiteral("Date\tTaux d'alcool\tRésultats\tLieu\tMétéo\r\n"
+                                           "12/06/2026\t0,4 g/l\t\"3 truites\r\nune carpe\"\tÉtang de Berre\t"
+                                           "Ensoleillé, 25 °C\r\n");
+    QByteArray utf16le("\xff\xfe");
+    for (const QChar c : unicode) {
+        utf16le += static_cast<char>(c.unicode() & 0xff);
+        utf16le += static_cast<char>(c.unicode() >> 8);
+    }
+    QTest::newRow("Texte Unicode d'Excel, UTF-16 LE") << utf16le << attendue;
+    QByteArray utf16be("\xfe\xff");
+    for (const QChar c : QStringLiteral("Date;Taux d'alcool;Résultats;Lieu;Météo\n12/06/2026;\"0,4 g/l\";\"3 truites\nune "
+                                        "carpe\";Étang de Berre;\"Ensoleillé, 25 °C\"\n")) {
+        utf16be += static_cast<char>(c.unicode() >> 8);
+        utf16be += static_cast<char>(c.unicode() & 0xff);
+    }
+    QTest::newRow("UTF-16 BE") << utf16be << attendue;
+    QTest::newRow("sep=; d'Excel")
+        << QByteArray("sep=;\r\nDate;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n"
+                      "12/06/2026;0,4 g/l;\"3 truites\r\nune carpe\";\xc3\x89tang de Berre;\"Ensoleill\xc3\xa9, 25 \xc2\xb0\x43\"\r\n")
+        << attendue;
+    QTest::newRow("colonnes vides au bout de chaque ligne")
+        << QByteArray("\xef\xbb\xbf" "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o;;;\r\n"
+                      "12/06/2026;0,4 g/l;\"3 truites\r\nune carpe\";\xc3\x89tang de Berre;\"Ensoleill\xc3\xa9, 25 \xc2\xb0\x43\";;;\r\n"
+                      ";;;;;;;\r\n")
+        << attendue;
+    QTest::newRow("en-tête sans accents, apostrophe typographique, casse et espaces")
+        << QByteArray("DATE ; Taux  d\xe2\x80\x99" "alcool;Resultats;lieu;Meteo\n"
+                      "12/06/2026;0,4 g/l;\"3 truites\r\nune carpe\";\xc3\x89tang de Berre;\"Ensoleill\xc3\xa9, 25 \xc2\xb0\x43\"\n")
+        << attendue;
+    QTest::newRow("colonnes dans un autre ordre")
+        << QByteArray("Lieu,M\xc3\xa9t\xc3\xa9o,Date,R\xc3\xa9sultats,Taux d'alcool\r\n"
+                      "\xc3\x89tang de Berre,\"Ensoleill\xc3\xa9, 25 \xc2\xb0\x43\",12/06/2026,\"3 truites\nune carpe\",\"0,4 g/l\"\r\n")
+        << attendue;
+    // Old Mac line ends: the separator comes from the header alone, not from
+    // the decimal commas below it.
+    QTest::newRow("CR seuls et virgules décimales")
+        << QByteArray("Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r"
+                      "12/06/2026;0,4 g/l;\"3 truites\r\nune carpe\";\xc3\x89tang de Berre;Ensoleill\xc3\xa9, 25 \xc2\xb0\x43\r"
+                      "13/06/2026;0,5;0,6;0,7;0,8\r")
+        << attendue;
+    QTest::newRow("UTF-8 sans marque, tabulations")
+        << QByteArray("Date\tTaux d'alcool\tR\xc3\xa9sultats\tLieu\tM\xc3\xa9t\xc3\xa9o\n"
+                      "12/06/2026\t0,4 g/l\t\"3 truites\r\nune carpe\"\t\xc3\x89tang de Berre\tEnsoleill\xc3\xa9, 25 \xc2\xb0\x43\n")
+        << attendue;
+    QTest::newRow("ligne blanche et dernière ligne sans fin")
+        << QByteArray("Date,Taux d'alcool,R\xc3\xa9sultats,Lieu,M\xc3\xa9t\xc3\xa9o\r\n\r\n"
+                      "12/06/2026,\"0,4 g/l\",\"3 truites\r\nune carpe\",\xc3\x89tang de Berre,\"Ensoleill\xc3\xa9, 25 \xc2\xb0\x43\"")
+        << attendue;
+}
 
-    const QByteArray apres = LireOctets(chemin);
-    QVERIFY(apres.startsWith(avant));
-    const std::vector<TFiche> fiches = Fiches(apres);
-    QCOMPARE(fiches.size(), std::size_t(4));
-    using Textes5 = std::array<QByteArray, 5>;
-    QCOMPARE(Textes(fiches[1]),
-             (Textes5{"12/06/2026", "0,4 g/l", "3 truites\r\nune carpe de 4 kg", "\xc9tang de Berre", "Ensoleill\xe9"}));
-    QCOMPARE(Textes(fiches[2]), (Textes5{"13/06/2026", "0,8 \"\xe0 peu pr\xe8s\"", "", "Lac; Annecy", "Pluie"}));
-    QCOMPARE(Textes(fiches[3]),
-             (Textes5{"14/06/2026", "0", "Rien.\r\n\r\n\xc0 refaire", "Canal du Midi", "Vent d'autan, 25 \xb0\x43"}));
+void TestCarnetCoeur::importeLesFichiersDesTableurs()
+{
+    QFETCH(QByteArray, fichier);
+    QFETCH(TTextes, premiere);
+    const FichierFiches::TFiches fiches = ImportCarnet::FichesDepuisCsv(fichier);
+    QVERIFY(!fiches.empty());
+    QCOMPARE(Textes(fiches[0]), premiere);
+    if (QByteArray(QTest::currentDataTag()).startsWith("CR seuls")) {
+        QCOMPARE(fiches.size(), std::size_t(2));
+        QCOMPARE(Textes(fiches[1]), (TTextes{"13/06/2026", "0,5", "0,6", "0,7", "0,8"}));
+    }
 }
 
 void TestCarnetCoeur::importeCommeLaFenetreStocke_data()
@@ -178,13 +376,16 @@ void TestCarnetCoeur::importeCommeLaFenetreStocke_data()
     QTest::addColumn<QByteArray>("ligne");
     QTest::addColumn<QByteArray>("lieu");
     QTest::addColumn<QByteArray>("resultats");
-    QTest::newRow("saut de ligne dans un champ d'une ligne")
-        << QByteArray("a,b,c,\"\xc3\x89tang\r\nde\nBerre\",e") << QByteArray("\xc9tang de Berre") << QByteArray("c");
+    QTest::newRow("sauts de ligne dans un champ d'une ligne: un espace chacun")
+        << QByteArray("a,b,c,\"\xc3\x89tang\r\nde\nBerre\rest\",e") << QByteArray("\xc9tang de Berre est") << QByteArray("c");
     QTest::newRow("LF et CR seul dans les résultats")
         << QByteArray("a,b,\"x\ny\rz\",d,e") << QByteArray("d") << QByteArray("x\r\ny\r\nz");
     QTest::newRow("255 octets, saut de ligne compris")
         << (QByteArray("a,b,\"") + QByteArray(253, 'r') + "\n\",d,e") << QByteArray("d")
         << (QByteArray(253, 'r') + "\r\n");
+    QTest::newRow("LF seul gardé quand CR LF ne tient plus")
+        << (QByteArray("a,b,\"") + QByteArray(253, 'r') + "\nr\",d,e") << QByteArray("d")
+        << (QByteArray(253, 'r') + "\nr");
 }
 
 void TestCarnetCoeur::importeCommeLaFenetreStocke()
@@ -201,34 +402,42 @@ void TestCarnetCoeur::importeCommeLaFenetreStocke()
 void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire_data()
 {
     const QByteArray carnet = Carnet({{"a", "b", "c", "d", "e"}, {"f", "", "", "", "g"}});
-    const QByteArray bon = "a,b,c,d,e\r\n";
+    const QByteArray bon = "x,y,z,t,u\r\n";
     QTest::addColumn<QByteArray>("avant");
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("colonne en trop après une ligne bonne")
-        << carnet << EnTete + bon + "a,b,c,d,e,f\r\n" << "ligne 3 : colonne en trop après le champ « Météo »";
-    QTest::newRow("colonne manquante") << carnet << EnTete + "a,b,c,d\r\n" << "ligne 2, champ « Météo » : absent";
+        << carnet << EnTete + bon + "a,b,c,d,e,f\r\n" << "ligne 3, colonne 6\u00A0: colonne en trop";
+    QTest::newRow("colonne manquante") << carnet << EnTete + "a,b,c,d\r\n" << "ligne 2, champ «\u00A0Météo\u00A0»\u00A0: absent";
     QTest::newRow("hors Windows-1252 après des sauts de ligne cités")
         << carnet << EnTete + "a,b,\"x\r\ny\nz\",d,e\r\na,b,c,\xe2\x9c\x93,e\r\n"
-        << "ligne 5, champ « Lieu » : le caractère « ✓ »";
+        << "ligne 5, champ «\u00A0Lieu\u00A0»\u00A0: le caractère «\u00A0✓\u00A0»";
     QTest::newRow("hors Windows-1252 hors du plan de base")
-        << carnet << EnTete + bon + "\xf0\x9f\x8e\xa3,b,c,d,e\n" << "ligne 3, champ « Date » : le caractère « 🎣 »";
+        << carnet << EnTete + bon + "\xf0\x9f\x8e\xa3,b,c,d,e\n" << "ligne 3, champ «\u00A0Date\u00A0»\u00A0: le caractère «\u00A0🎣\u00A0»";
     QTest::newRow("256 octets")
         << carnet << EnTete + "a,b,c,d," + QByteArray("\xc3\xa9").repeated(128) + QByteArray(128, 'x') + "\r\n"
-        << "ligne 2, champ « Météo » : 256 octets";
-    QTest::newRow("saut de ligne compté pour deux")
-        << carnet << EnTete + "a,b,\"" + QByteArray(253, 'r') + "\nr\",d,e\r\n"
-        << "ligne 2, champ « Résultats » : 256 octets";
+        << "ligne 2, champ «\u00A0Météo\u00A0»\u00A0: 256\u00A0octets";
+    QTest::newRow("256 octets dans les résultats, saut de ligne compris")
+        << carnet << EnTete + "a,b,\"" + QByteArray(254, 'r') + "\nr\",d,e\r\n"
+        << "ligne 2, champ «\u00A0Résultats\u00A0»\u00A0: 257\u00A0octets (sauts de ligne comptés pour deux)";
     QTest::newRow("guillemet jamais refermé")
-        << carnet << EnTete + "a,\"b,c,d,e\r\n" << "ligne 2, champ « Taux d'alcool » : guillemet jamais refermé";
+        << carnet << EnTete + "a,\"b,c,d,e\r\n" << "ligne 2, champ «\u00A0Taux d'alcool\u00A0»\u00A0: guillemet jamais refermé";
     QTest::newRow("texte après le guillemet")
-        << carnet << EnTete + "\"a\"b,c,d,e,f\r\n" << "ligne 2, champ « Date » : texte après le guillemet fermant";
-    QTest::newRow("sans en-tête") << carnet << bon << "ligne 1 : l'en-tête doit être";
-    QTest::newRow("pas en UTF-8") << carnet << QByteArray("Date,Taux d'alcool,R\xe9sultats,Lieu,M\xe9t\xe9o\r\n") + bon
-                                  << "pas en UTF-8";
-    QTest::newRow("fiche incomplète au bout du carnet")
-        << carnet + QByteArray(100, 'z') << EnTete + bon << "se termine par 100 octets";
+        << carnet << EnTete + "\"a\"b,c,d,e,f\r\n" << "ligne 2, champ «\u00A0Date\u00A0»\u00A0: texte après le guillemet fermant";
+    QTest::newRow("sans en-tête") << carnet << bon << "ligne 1 (en-tête), colonne 1\u00A0: «\u00A0x\u00A0» n'est pas une colonne";
+    QTest::newRow("colonne inconnue nommée")
+        << carnet << QByteArray("Date;Taux;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n") + bon
+        << "colonne 2\u00A0: «\u00A0Taux\u00A0» n'est pas une colonne du carnet";
+    QTest::newRow("colonne manquante dans l'en-tête")
+        << carnet << QByteArray("Date;Taux d'alcool;R\xc3\xa9sultats;Lieu\r\n") + bon
+        << "la colonne «\u00A0Météo\u00A0» manque";
+    QTest::newRow("colonne en double")
+        << carnet << QByteArray("Date;Lieu;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n") + bon
+        << "colonne 4\u00A0: «\u00A0Lieu\u00A0» déjà en colonne 2";
+    QTest::newRow("UTF-8 marqué mais abîmé")
+        << carnet << "\xef\xbb\xbf" + EnTete + "a,b,\xe9,d,e\r\n" << "ne l'est pas partout";
+    QTest::newRow("vide") << carnet << QByteArray() << "le fichier est vide";
 }
 
 void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire()
@@ -243,7 +452,8 @@ void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire()
     const QString refus = Refus([&] { ImportCarnet::ImporterCsv(chemin, csv); });
     QVERIFY2(refus.contains(message), qPrintable(refus));
     QCOMPARE(LireOctets(chemin), avant);
-    QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"peche.adr"});
+    QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"peche.adr"});
 }
 
 void TestCarnetCoeur::csvSansFicheNEcritRien()
@@ -252,6 +462,136 @@ void TestCarnetCoeur::csvSansFicheNEcritRien()
     const QString chemin = dossier.filePath("peche.adr");
     QCOMPARE(ImportCarnet::ImporterCsv(chemin, "\xef\xbb\xbf" + EnTete + "\r\n"), 0);
     QVERIFY(!QFile::exists(chemin));
+}
+
+void TestCarnetCoeur::remplacerDitCeQuiChangeEtGardeLAncien()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray avant = Carnet({{"1/06", "0", "rien\nde rien", "\xc9tang", "pluie"},
+                                     {"2/06", "0", "", "Lac", ""},
+                                     {"3/06", "", "", "Mer", ""}});
+    EcrireOctets(chemin, avant);
+
+    QString dit;
+    ImportCarnet::TOptions remplacer;
+    remplacer.Remplacer = true;
+    remplacer.Confirmer = [&dit](const QString &changements) {
+        dit = changements;
+        return true;
+    };
+    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(
+        chemin,
+        ImportCarnet::FichesDepuisCsv(EnTete + "1/06,0,\"rien\r\nde rien\",\xc3\x89tang,pluie\r\n2/06,0,,Lac du Bourget,\r\n"),
+        remplacer);
+    QVERIFY(bilan.Ecrit);
+    QVERIFY2(dit.contains(u"Le carnet passe de 3\u00A0fiches à 2\u00A0fiches."), qPrintable(dit));
+    QVERIFY2(dit.contains(u"1\u00A0champ change\u00A0:"), qPrintable(dit));
+    QVERIFY2(dit.contains(u"fiche 2, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Lac\u00A0» → «\u00A0Lac du Bourget\u00A0»"),
+             qPrintable(dit));
+
+    // The unchanged entry keeps its bytes (its lone LF, what follows its texts).
+    const QByteArray apres = LireOctets(chemin);
+    QCOMPARE(apres.size(), 2 * TailleFiche);
+    QCOMPARE(apres.left(TailleFiche), avant.left(TailleFiche));
+    QCOMPARE(Texte(Fiches(apres)[1].Telephone), QByteArray("Lac du Bourget"));
+    QCOMPARE(LireOctets(GardeRemplacement::Chemin(chemin)), avant);
+
+    // The next replacement keeps the version it replaces instead.
+    ImportCarnet::Importer(chemin, ImportCarnet::FichesDepuisCsv(EnTete + "9/06,,,,\r\n"), remplacer);
+    QCOMPARE(LireOctets(GardeRemplacement::Chemin(chemin)), apres);
+}
+
+void TestCarnetCoeur::remplacerRefuseNEcritRien()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray avant = Carnet({{"1/06", "0", "", "\xc9tang", ""}});
+    EcrireOctets(chemin, avant);
+    ImportCarnet::TOptions remplacer;
+    remplacer.Remplacer = true;
+    remplacer.Confirmer = [](const QString &) { return false; };
+    const QString refus = Refus([&] {
+        ImportCarnet::Importer(chemin, ImportCarnet::FichesDepuisCsv(EnTete + "2/06,,,,\r\n"), remplacer);
+    });
+    QVERIFY2(refus.contains("abandonné"), qPrintable(refus));
+    QCOMPARE(LireOctets(chemin), avant);
+    QVERIFY(!QFile::exists(GardeRemplacement::Chemin(chemin)));
+}
+
+void TestCarnetCoeur::octetsApresLaDerniereFicheGardes_data()
+{
+    QTest::addColumn<bool>("remplacer");
+    QTest::addColumn<QByteArray>("reste");
+    QTest::newRow("ajout, 1279 octets seuls") << false << QByteArray(1279, '\x7f');
+    QTest::newRow("ajout, fiche partielle") << false << FicheBrute({"x", "", "", "", ""}).left(700);
+    QTest::newRow("remplacement, fiche partielle") << true << FicheBrute({"x", "", "", "", ""}).left(700);
+}
+
+void TestCarnetCoeur::octetsApresLaDerniereFicheGardes()
+{
+    QFETCH(bool, remplacer);
+    QFETCH(QByteArray, reste);
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray fiches = reste.size() == 1279 ? QByteArray() : FicheBrute({"1/06", "", "", "a", ""});
+    EcrireOctets(chemin, fiches + reste);
+    ImportCarnet::TOptions options;
+    options.Remplacer = remplacer;
+    options.Confirmer = [](const QString &) { return true; };
+    const ImportCarnet::TBilan bilan =
+        ImportCarnet::Importer(chemin, ImportCarnet::FichesDepuisCsv(EnTete + "2/06,,,b,\r\n"), options);
+    QVERIFY(bilan.Ecrit);
+    const QByteArray nouvelle = FicheBrute({"2/06", "", "", "b", ""});
+    QCOMPARE(LireOctets(chemin), (remplacer ? nouvelle : fiches + nouvelle) + reste);
+}
+
+void TestCarnetCoeur::ajouterUnExportModifieEstRefuse()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray avant = Carnet({{"1/06", "", "", "a", ""}, {"2/06", "", "", "b", ""}, {"3/06", "", "", "c", ""}});
+    EcrireOctets(chemin, avant);
+    // The export with one field edited: still mostly the logbook.
+    const QString refus = Refus([&] {
+        ImportCarnet::ImporterCsv(chemin, EnTete + "1/06,,,a,\r\n2/06,,,b,\r\n3/06,,,C,\r\n");
+    });
+    QVERIFY2(refus.contains(u"2 des 3 lignes du fichier sont déjà des fiches du carnet"), qPrintable(refus));
+    QVERIFY2(refus.contains(u"importer --remplacer"), qPrintable(refus));
+    QCOMPARE(LireOctets(chemin), avant);
+    // New entries, with one that happens to be there already, are added.
+    QCOMPARE(ImportCarnet::ImporterCsv(chemin, EnTete + "1/06,,,a,\r\n5/06,,,e,\r\n6/06,,,f,\r\n"), 3);
+}
+
+void TestCarnetCoeur::chercherSansCasseNiAccents_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QList<qsizetype>>("numeros");
+    QTest::addColumn<QString>("extrait");
+    QTest::newRow("casse") << "brochet" << QList<qsizetype>{1} << "2 Brochets";
+    QTest::newRow("accents") << "peche" << QList<qsizetype>{2, 3} << "Pêche";
+    QTest::newRow("accents dans le texte cherché") << "ÉTANG" << QList<qsizetype>{1} << "etang";
+    QTest::newRow("œ") << "oeuvre" << QList<qsizetype>{3} << "Œuvre";
+    QTest::newRow("par-delà un saut de ligne") << "brochets ⏎" << QList<qsizetype>{} << "";
+    QTest::newRow("rien") << "silure" << QList<qsizetype>{} << "";
+}
+
+void TestCarnetCoeur::chercherSansCasseNiAccents()
+{
+    QFETCH(QString, texte);
+    QFETCH(QList<qsizetype>, numeros);
+    QFETCH(QString, extrait);
+    const std::vector<TFiche> fiches =
+        Fiches(FicheBrute({"1/06", "", "2 Brochets\r\nune perche", "etang", ""})
+               + FicheBrute({"2/06", "", "", "Lac", "P\xea" "che interdite"})
+               + FicheBrute({"3/06", "", "", "", "\x8c" "uvre de p\xea" "cheur"}));
+    const auto trouvees = RechercheCarnet::Chercher(fiches, texte);
+    QList<qsizetype> trouves;
+    for (const auto &trouvee : trouvees)
+        trouves << trouvee.Numero;
+    QCOMPARE(trouves, numeros);
+    if (!trouvees.empty())
+        QVERIFY2(trouvees.front().Extrait.contains(extrait), qPrintable(trouvees.front().Extrait));
 }
 
 QTEST_GUILESS_MAIN(TestCarnetCoeur)

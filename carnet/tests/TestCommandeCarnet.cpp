@@ -3,12 +3,17 @@
 // folder, so the machine's own logbook is never touched.
 
 #include "SupportOctets.h"
+#include "SupportRoot.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,26 +23,63 @@ struct TResultat {
     QString Erreurs;
 };
 
-TResultat Lancer(const QStringList &arguments, const QString &donnees, const QString &fichierSortie = {})
+TResultat Executer(QProcess &processus)
 {
-    QProcess processus;
-    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
-    environnement.insert("XDG_DATA_HOME", donnees);
-    processus.setProcessEnvironment(environnement);
-    processus.setWorkingDirectory(donnees);
-    if (!fichierSortie.isEmpty())
-        processus.setStandardOutputFile(fichierSortie);
-    processus.start(GRAVOLIN_CARNET, arguments);
-    if (!processus.waitForFinished(30000) || processus.exitStatus() != QProcess::NormalExit)
-        return {};
+    if (!processus.waitForFinished(60000) || processus.exitStatus() != QProcess::NormalExit)
+        return {-1, {}, QStringLiteral("arrêté par un signal ou trop long")};
     return {processus.exitCode(), QString::fromUtf8(processus.readAllStandardOutput()),
             QString::fromUtf8(processus.readAllStandardError())};
 }
 
+void Preparer(QProcess &processus, const QString &donnees)
+{
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert("XDG_DATA_HOME", donnees);
+    environnement.insert("XDG_STATE_HOME", donnees + "/etat");
+    processus.setProcessEnvironment(environnement);
+    processus.setWorkingDirectory(donnees);
+}
+
+TResultat Lancer(const QStringList &arguments, const QString &donnees, const QString &entree = {})
+{
+    QProcess processus;
+    Preparer(processus, donnees);
+    if (!entree.isEmpty())
+        processus.setStandardInputFile(entree);
+    else
+        processus.setStandardInputFile(QProcess::nullDevice());
+    processus.start(GRAVOLIN_CARNET, arguments);
+    return Executer(processus);
+}
+
+// Through bash, for what QProcess cannot set up: a reader that leaves, a
+// file-size limit.
+TResultat LancerShell(const QString &script, const QString &donnees)
+{
+    QProcess processus;
+    Preparer(processus, donnees);
+    QProcessEnvironment environnement = processus.processEnvironment();
+    environnement.insert("G", GRAVOLIN_CARNET);
+    processus.setProcessEnvironment(environnement);
+    processus.start("bash", {"-c", script});
+    return Executer(processus);
+}
+
 QByteArray FicheAccentuee()
 {
-    return FicheBrute({"15/06/2026", "0", "Br\xe8me\r\nGardon", "\xc9tang", "Orage \x80"});
+    return FicheBrute({"15/06/2026", "0,4", "Br\xe8me\r\nGardon", "\xc9tang; nord", "Orage \x80"});
 }
+
+// The backups in a sauvegardes/ folder, newest (highest number) first.
+QStringList SauvegardesListe(const QString &dossier)
+{
+    QStringList noms = QDir(dossier).entryList({"peche-0*.adr"}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (QString &nom : noms)
+        nom = dossier + '/' + nom;
+    return noms;
+}
+
+const QByteArray EnTeteCsv = "\xef\xbb\xbf" "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n";
 
 }
 
@@ -45,32 +87,56 @@ class TestCommandeCarnet : public QObject {
     Q_OBJECT
 
 private slots:
-    void aideEtVersionEnFrancais_data();
-    void aideEtVersionEnFrancais();
+    void aideEnFrancais_data();
+    void aideEnFrancais();
     void erreursSurLaSortieDErreur_data();
     void erreursSurLaSortieDErreur();
     void verifierCompteEtDitSiLeCarnetSeLit_data();
     void verifierCompteEtDitSiLeCarnetSeLit();
+    void verifierDitQuiPeutLireLeCarnet_data();
+    void verifierDitQuiPeutLireLeCarnet();
     void carnetParDefautEstCeluiDuProgramme();
     void exportPuisImportParLaCommande();
-    void exportSurUnDisquePleinEchoue();
+    void chercherRendLeStatutDeGrep_data();
+    void chercherRendLeStatutDeGrep();
+    void sortieEcriteSansEtreRemplacee_data();
+    void sortieEcriteSansEtreRemplacee();
+    void sortieDevNullEnRootDansUnEspaceDeMontagePrive();
+    void sortieVersUnTube();
+    void echecDitPourquoiSansTuerLaCommande_data();
+    void echecDitPourquoiSansTuerLaCommande();
+    void importerLEntreeStandardEnWindows1252();
+    void importerDUnTube();
+    void remplacerSansTerminalDemandeOui();
+    void remplacerDemandeSurLeTerminal_data();
+    void remplacerDemandeSurLeTerminal();
+    void verrouRefuseOuPasseOutre_data();
+    void verrouRefuseOuPasseOutre();
+    void carnetDisparuRefuseSaufNouveau();
+    void sauvegardesListeesEtRestaurees();
+    void avertissementApresEnregistrementSansEchec();
 };
 
-void TestCommandeCarnet::aideEtVersionEnFrancais_data()
+void TestCommandeCarnet::aideEnFrancais_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("attendus");
-    QTest::newRow("aide") << QStringList{"--help"} << QStringList{"Utilisation", "Affiche cette aide", "exporter, importer ou verifier"};
+    QTest::newRow("aide") << QStringList{"--help"}
+                          << QStringList{"Utilisation\u00A0:", "exporter", "importer", "verifier", "chercher",
+                                         "sauvegardes", "restaurer", "Exemple\u00A0: gravolin-carnet chercher brochet",
+                                         "affiche cette aide"};
     QTest::newRow("exporter") << QStringList{"exporter", "--help"}
-                              << QStringList{"Utilisation", "--format", "--separateur", "--carnet", "--sortie"};
-    QTest::newRow("importer") << QStringList{"importer", "-h"} << QStringList{"importer FICHIER.csv", "--carnet"};
-    QTest::newRow("verifier") << QStringList{"verifier", "--help"} << QStringList{"Compte les fiches", "--carnet"};
+                              << QStringList{"gravolin-carnet exporter [OPTIONS]", "--format", "--separateur",
+                                             "--carnet", "--sortie", "Exemple\u00A0:"};
+    QTest::newRow("importer") << QStringList{"importer", "-h"}
+                              << QStringList{"importer FICHIER.csv", "--remplacer", "--oui", "--carnet"};
+    QTest::newRow("vérifier") << QStringList{"vérifier", "--help"} << QStringList{"Compte les fiches", "--carnet"};
     QTest::newRow("version") << QStringList{"--version"} << QStringList{"gravolin-carnet 1.0"};
     QTest::newRow("version d'une commande") << QStringList{"exporter", "--version"}
                                             << QStringList{"gravolin-carnet 1.0"};
 }
 
-void TestCommandeCarnet::aideEtVersionEnFrancais()
+void TestCommandeCarnet::aideEnFrancais()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, attendus);
@@ -79,6 +145,10 @@ void TestCommandeCarnet::aideEtVersionEnFrancais()
     QCOMPARE(resultat.Statut, 0);
     for (const QString &attendu : attendus)
         QVERIFY2(resultat.Sortie.contains(attendu), qPrintable(resultat.Sortie));
+    QVERIFY2(!resultat.Sortie.contains("Afficher") && !resultat.Sortie.contains("Displays"), qPrintable(resultat.Sortie));
+    // The help of a command is its own, not the general text again.
+    if (arguments.size() > 1 && arguments[0] != "exporter" && !arguments.contains("--version"))
+        QVERIFY(!resultat.Sortie.contains("sauvegardes\n"));
     QVERIFY(QDir(donnees.path()).isEmpty());
 }
 
@@ -86,16 +156,23 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("option inconnue") << QStringList{"exporter", "--couleur"} << "Option inconnue";
-    QTest::newRow("sans commande") << QStringList{} << "indiquez une commande";
-    QTest::newRow("commande inconnue") << QStringList{"ranger"} << "commande inconnue « ranger »";
-    QTest::newRow("format inconnu") << QStringList{"exporter", "--format", "xml"} << "format inconnu « xml »";
-    QTest::newRow("séparateur refusé") << QStringList{"exporter", "--separateur", "|"} << "séparateur « | » refusé";
+    QTest::newRow("option inconnue") << QStringList{"exporter", "--couleur"} << "option inconnue «\u00A0--couleur\u00A0»";
+    QTest::newRow("valeur manquante") << QStringList{"exporter", "--sortie"} << "valeur manquante après «\u00A0--sortie\u00A0».";
+    QTest::newRow("option d'une autre commande") << QStringList{"verifier", "--remplacer"}
+                                                 << "l'option «\u00A0--remplacer\u00A0» ne s'applique pas à «\u00A0verifier\u00A0»";
+    QTest::newRow("sans commande") << QStringList{} << "indiquez une commande\u00A0:";
+    QTest::newRow("commande inconnue") << QStringList{"ranger"} << "commande inconnue «\u00A0ranger\u00A0»\u00A0: exporter";
+    QTest::newRow("format inconnu") << QStringList{"exporter", "--format", "xml"} << "format inconnu «\u00A0xml\u00A0»";
+    QTest::newRow("séparateur refusé") << QStringList{"exporter", "--separateur", "|"} << "séparateur «\u00A0|\u00A0» refusé";
     QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier CSV";
-    QTest::newRow("fichier CSV absent") << QStringList{"importer", "absent.csv"} << "lecture de absent.csv impossible";
-    QTest::newRow("carnet absent") << QStringList{"exporter"} << "aucun carnet à";
+    QTest::newRow("fichier CSV absent") << QStringList{"importer", "absent.csv"}
+                                        << "lecture de «\u00A0absent.csv\u00A0» impossible\u00A0: fichier introuvable. "
+                                           "Le carnet est inchangé.";
+    QTest::newRow("carnet absent") << QStringList{"exporter"} << "aucun carnet à «\u00A0";
+    QTest::newRow("dossier en guise de carnet") << QStringList{"exporter", "--carnet", "."}
+                                                << "«\u00A0.\u00A0» est un dossier\u00A0: indiquez le fichier du carnet";
     QTest::newRow("sortie sur le carnet") << QStringList{"exporter", "--carnet", "c.adr", "--sortie", "./c.adr"}
-                                          << "c.adr est le carnet lui-même";
+                                          << "«\u00A0./c.adr\u00A0» est le carnet lui-même";
 }
 
 void TestCommandeCarnet::erreursSurLaSortieDErreur()
@@ -103,9 +180,17 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("c.adr"), FicheAccentuee());
     const TResultat resultat = Lancer(arguments, donnees.path());
-    QVERIFY(resultat.Statut > 0);
+    QCOMPARE(resultat.Statut, 1);
     QVERIFY2(resultat.Erreurs.contains(message), qPrintable(resultat.Erreurs));
+    QVERIFY2(resultat.Erreurs.startsWith(u"gravolin-carnet\u00A0: "), qPrintable(resultat.Erreurs));
+    QVERIFY2(!resultat.Erreurs.contains("..") && !resultat.Erreurs.contains(" :") && !resultat.Erreurs.contains("« ")
+                 && !resultat.Erreurs.contains(" »"),
+             qPrintable(resultat.Erreurs));
+    // Only a file export, replaced in one step, had something to write.
+    const qsizetype sortie = arguments.indexOf("--sortie");
+    QCOMPARE(resultat.Erreurs.contains("Rien n'a été écrit"), sortie >= 0 && sortie + 1 < arguments.size());
     QCOMPARE(resultat.Sortie, QString());
 }
 
@@ -118,12 +203,12 @@ void TestCommandeCarnet::verifierCompteEtDitSiLeCarnetSeLit_data()
     QTest::addColumn<int>("statut");
     QTest::addColumn<QStringList>("lignes");
     QTest::newRow("bon") << pleine + vide + pleine << false << 0
-                         << QStringList{"Fiches : 3", "Fiches vides : 1",
-                                        "Octets après la dernière fiche entière : 0", "Lisible : oui"};
+                         << QStringList{"Fiches\u00A0: 3", "Fiches vides\u00A0: 1",
+                                        "Octets après la dernière fiche entière\u00A0: 0", "Lisible\u00A0: oui"};
     QTest::newRow("fiche incomplète au bout") << pleine + vide + pleine.left(100) << false << 0
-                                              << QStringList{"Fiches : 2", "Fiches vides : 1",
-                                                             "Octets après la dernière fiche entière : 100"};
-    QTest::newRow("illisible") << QByteArray() << true << 1 << QStringList{"Lisible : non"};
+                                              << QStringList{"Fiches\u00A0: 2", "Fiches vides\u00A0: 1",
+                                                             "Octets après la dernière fiche entière\u00A0: 100"};
+    QTest::newRow("illisible") << QByteArray() << true << 1 << QStringList{"Lisible\u00A0: non"};
 }
 
 void TestCommandeCarnet::verifierCompteEtDitSiLeCarnetSeLit()
@@ -140,13 +225,53 @@ void TestCommandeCarnet::verifierCompteEtDitSiLeCarnetSeLit()
     else
         EcrireOctets(chemin, octets);
 
-    const TResultat resultat = Lancer({"verifier", "--carnet", chemin}, donnees.path());
+    const TResultat resultat = Lancer({"vérifier", "--carnet", chemin}, donnees.path());
     QCOMPARE(resultat.Statut, statut);
     for (const QString &ligne : lignes)
         QVERIFY2(resultat.Sortie.split('\n').contains(ligne), qPrintable(resultat.Sortie));
     QCOMPARE(resultat.Erreurs.isEmpty(), statut == 0);
+    // Nothing is ever written by a check: it never says so.
+    QVERIFY2(!resultat.Erreurs.contains("Rien n'a été") && !resultat.Erreurs.contains("inchangé"),
+             qPrintable(resultat.Erreurs));
     if (!dossier)
         QCOMPARE(LireOctets(chemin), octets);
+}
+
+void TestCommandeCarnet::verifierDitQuiPeutLireLeCarnet_data()
+{
+    QTest::addColumn<int>("droitsCarnet");
+    QTest::addColumn<int>("droitsDossier");
+    QTest::addColumn<bool>("carnetOuvert");
+    QTest::addColumn<bool>("dossierOuvert");
+    QTest::newRow("privés") << 0600 << 0700 << false << false;
+    QTest::newRow("carnet lisible par tous") << 0644 << 0700 << true << false;
+    QTest::newRow("carnet lisible par le groupe") << 0640 << 0700 << true << false;
+    QTest::newRow("dossier ouvert") << 0600 << 0755 << false << true;
+    QTest::newRow("dossier traversable") << 0600 << 0711 << false << true;
+}
+
+void TestCommandeCarnet::verifierDitQuiPeutLireLeCarnet()
+{
+    QFETCH(int, droitsCarnet);
+    QFETCH(int, droitsDossier);
+    QFETCH(bool, carnetOuvert);
+    QFETCH(bool, dossierOuvert);
+    QTemporaryDir donnees;
+    const QString dossier = donnees.filePath("gravolin");
+    const QString chemin = dossier + "/peche.adr";
+    QVERIFY(QDir().mkpath(dossier));
+    EcrireOctets(chemin, FicheAccentuee());
+    QCOMPARE(::chmod(QFile::encodeName(chemin).constData(), static_cast<mode_t>(droitsCarnet)), 0);
+    QCOMPARE(::chmod(QFile::encodeName(dossier).constData(), static_cast<mode_t>(droitsDossier)), 0);
+
+    const TResultat resultat = Lancer({"verifier", "--carnet", chemin}, donnees.path());
+    QCOMPARE(resultat.Statut, 0);
+    QCOMPARE(resultat.Sortie.contains(QStringLiteral("le carnet peut être lu par d'autres utilisateurs (droits 0")
+                                      + QString::number(droitsCarnet, 8) + QStringLiteral(")\u00A0; «\u00A0chmod 600 ") + chemin),
+             carnetOuvert);
+    QCOMPARE(resultat.Sortie.contains(QStringLiteral("le dossier du carnet est ouvert aux autres utilisateurs (droits 0")
+                                      + QString::number(droitsDossier, 8) + QStringLiteral(")\u00A0; «\u00A0chmod 700 ") + dossier),
+             dossierOuvert);
 }
 
 void TestCommandeCarnet::carnetParDefautEstCeluiDuProgramme()
@@ -158,11 +283,12 @@ void TestCommandeCarnet::carnetParDefautEstCeluiDuProgramme()
 
     const TResultat bilan = Lancer({"verifier"}, donnees.path());
     QCOMPARE(bilan.Statut, 0);
-    QVERIFY2(bilan.Sortie.contains("Carnet : " + chemin) && bilan.Sortie.contains("Fiches : 1"),
+    QVERIFY2(bilan.Sortie.contains(QStringLiteral("Carnet\u00A0: ") + chemin) && bilan.Sortie.contains(u"Fiches\u00A0: 1"),
              qPrintable(bilan.Sortie));
     const TResultat export_ = Lancer({"exporter"}, donnees.path());
     QCOMPARE(export_.Statut, 0);
-    QVERIFY(export_.Sortie.contains(u"Brème\r\nGardon\",Étang,Orage €"));
+    QVERIFY2(export_.Sortie.contains(u"15/06/2026;\"0,4\";\"Brème\r\nGardon\";\"Étang; nord\";Orage €\r\n"),
+             qPrintable(export_.Sortie));
 }
 
 void TestCommandeCarnet::exportPuisImportParLaCommande()
@@ -173,11 +299,12 @@ void TestCommandeCarnet::exportPuisImportParLaCommande()
     const QString csv = donnees.filePath("carnet.csv");
     EcrireOctets(source, FicheAccentuee() + FicheBrute({"", "x", "", "", "y"}));
 
-    QCOMPARE(Lancer({"exporter", "--separateur", ";", "--carnet", source, "--sortie", csv}, donnees.path()).Statut, 0);
-    QVERIFY(LireOctets(csv).startsWith("\xef\xbb\xbf" "Date;Taux d'alcool;"));
+    QCOMPARE(Lancer({"exporter", "--separateur", ",", "--carnet", source, "--sortie", csv}, donnees.path()).Statut, 0);
+    QVERIFY(LireOctets(csv).startsWith("\xef\xbb\xbf" "Date,Taux d'alcool,"));
     const TResultat import = Lancer({"importer", csv, "--carnet", copie}, donnees.path());
     QCOMPARE(import.Statut, 0);
-    QVERIFY2(import.Sortie.contains("2 fiche(s) ajoutée(s)"), qPrintable(import.Sortie));
+    QVERIFY2(import.Sortie.contains(QStringLiteral("2\u00A0fiches ajoutées à «\u00A0") + copie + QStringLiteral("\u00A0» (2 en tout).")),
+             qPrintable(import.Sortie));
     QCOMPARE(LireOctets(copie), LireOctets(source));
 
     const TResultat json = Lancer({"exporter", "--format", "json", "--carnet", copie}, donnees.path());
@@ -186,18 +313,372 @@ void TestCommandeCarnet::exportPuisImportParLaCommande()
     QCOMPARE(tableau.size(), 2);
     QCOMPARE(tableau[0][u"Résultats"].toString(), u"Brème\r\nGardon");
     QCOMPARE(tableau[0][u"Météo"].toString(), u"Orage €");
+    QVERIFY(json.Sortie.indexOf(u"\"Taux d'alcool\"") < json.Sortie.indexOf(u"\"Résultats\""));
 }
 
-void TestCommandeCarnet::exportSurUnDisquePleinEchoue()
+void TestCommandeCarnet::chercherRendLeStatutDeGrep_data()
 {
-    if (!QFile::exists("/dev/full"))
-        QSKIP("pas de /dev/full sur ce système");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("statut");
+    QTest::addColumn<QString>("sortie");
+    QTest::newRow("trouvé") << QStringList{"chercher", "breme"} << 0
+                            << QStringLiteral("1\t15/06/2026\tÉtang; nord\tRésultats\u00A0: Brème ⏎ Gardon\n");
+    QTest::newRow("rien") << QStringList{"chercher", "silure"} << 1 << QString();
+    QTest::newRow("sans texte") << QStringList{"chercher"} << 2 << QString();
+    QTest::newRow("carnet absent") << QStringList{"chercher", "breme", "--carnet", "absent.adr"} << 2 << QString();
+    QTest::newRow("option inconnue") << QStringList{"chercher", "breme", "--toto"} << 2 << QString();
+}
+
+void TestCommandeCarnet::chercherRendLeStatutDeGrep()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, statut);
+    QFETCH(QString, sortie);
     QTemporaryDir donnees;
-    const QString chemin = donnees.filePath("peche.adr");
-    EcrireOctets(chemin, FicheAccentuee());
-    const TResultat resultat = Lancer({"exporter", "--carnet", chemin}, donnees.path(), "/dev/full");
+    QVERIFY(QDir().mkpath(donnees.filePath("gravolin")));
+    EcrireOctets(donnees.filePath("gravolin/peche.adr"), FicheAccentuee() + FicheBrute({"16/06", "", "", "", ""}));
+    const TResultat resultat = Lancer(arguments, donnees.path());
+    QCOMPARE(resultat.Statut, statut);
+    QCOMPARE(resultat.Sortie, sortie);
+    QCOMPARE(resultat.Erreurs.isEmpty(), statut < 2);
+}
+
+void TestCommandeCarnet::sortieEcriteSansEtreRemplacee_data()
+{
+    QTest::addColumn<QString>("sortie");
+    QTest::addColumn<bool>("sansPrivileges");
+    QTest::newRow("- : la sortie standard") << "-" << false;
+    QTest::newRow("/dev/stdout, un tube") << "/dev/stdout" << false;
+    QTest::newRow("/dev/null, utilisateur sans privilèges") << "/dev/null" << true;
+}
+
+void TestCommandeCarnet::sortieEcriteSansEtreRemplacee()
+{
+    QFETCH(QString, sortie);
+    QFETCH(bool, sansPrivileges);
+    DossierSansPrivileges donnees;
+    const QString carnet = donnees.Chemin("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    ::chmod(QFile::encodeName(carnet).constData(), 0644);
+    DonnerAuSansPrivileges(carnet);
+
+    QProcess processus;
+    Preparer(processus, donnees.Chemin());
+    QStringList arguments{"exporter", "--carnet", carnet, "--sortie", sortie};
+    if (sansPrivileges && EstRoot()) {
+        arguments.prepend(GRAVOLIN_CARNET);
+        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
+        processus.start("setpriv", arguments);
+    } else {
+        processus.start(GRAVOLIN_CARNET, arguments);
+    }
+    const TResultat resultat = Executer(processus);
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    if (sortie != "/dev/null")
+        QVERIFY(resultat.Sortie.contains(u"Brème\r\nGardon"));
+    QVERIFY(!QFile::exists(donnees.Chemin("-")));
+    struct stat etat {};
+    QCOMPARE(::stat("/dev/null", &etat), 0);
+    QVERIFY(S_ISCHR(etat.st_mode));
+}
+
+// As root, a replace through a temporary file would put a regular file in
+// the device's place: here in a private /dev, so that the machine's own is
+// never at stake.
+void TestCommandeCarnet::sortieDevNullEnRootDansUnEspaceDeMontagePrive()
+{
+    GRAVOLIN_EXIGER_ROOT("un /dev privé se monte en root");
+    if (QStandardPaths::findExecutable("unshare").isEmpty())
+        QSKIP("unshare absent");
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    const TResultat resultat = LancerShell(
+        "unshare -m --propagation private sh -c 'mount -t tmpfs none /dev && mknod -m 666 /dev/null c 1 3 "
+        "&& \"$G\" exporter --carnet \"$0\" --sortie /dev/null && stat -c %F /dev/null' "
+            + carnet,
+        donnees.path());
+    if (resultat.Erreurs.contains("Operation not permitted") || resultat.Erreurs.contains("unshare failed"))
+        QSKIP("pas d'espace de montage privé ici (conteneur)");
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(resultat.Sortie.trimmed(), QString("character special file"));
+}
+
+void TestCommandeCarnet::sortieVersUnTube()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QString tube = donnees.filePath("tube");
+    EcrireOctets(carnet, FicheAccentuee());
+    QCOMPARE(::mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+    QProcess lecteur;
+    lecteur.start("cat", {tube});
+    QVERIFY(lecteur.waitForStarted());
+    const TResultat resultat = Lancer({"exporter", "--carnet", carnet, "--sortie", tube}, donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QVERIFY(lecteur.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(lecteur.readAllStandardOutput()).contains(u"Brème\r\nGardon"));
+    struct stat etat {};
+    QCOMPARE(::stat(QFile::encodeName(tube).constData(), &etat), 0);
+    QVERIFY(S_ISFIFO(etat.st_mode));
+}
+
+void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("fichierAbsent");
+    QTest::newRow("lecteur parti (SIGPIPE)")
+        << "\"$G\" exporter --carnet grand.adr 2>err | head -c 1 >/dev/null; s=${PIPESTATUS[0]}; cat err >&2; exit $s"
+        << "écriture sur la sortie standard impossible\u00A0: le programme qui lisait la sortie s'est arrêté." << false;
+    QTest::newRow("limite de taille des fichiers (SIGXFSZ)")
+        << "ulimit -f 4; \"$G\" exporter --carnet grand.adr --sortie export.csv"
+        << "écriture de «\u00A0export.csv\u00A0» impossible\u00A0: fichier trop grand pour la limite de taille fixée "
+           "à ce programme. Rien n'a été écrit."
+        << true;
+    // The table for 300,000 rows does not fit under the limit.
+    QTest::newRow("mémoire insuffisante")
+        << "ulimit -v 250000; \"$G\" importer grand.csv --carnet grand.adr"
+        << "gravolin-carnet\u00A0: mémoire insuffisante. Le carnet est inchangé." << true;
+    QTest::newRow("disque plein")
+        << "\"$G\" exporter --carnet grand.adr > /dev/full"
+        << "écriture sur la sortie standard impossible\u00A0: disque plein." << false;
+}
+
+void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QFETCH(bool, fichierAbsent);
+    QTemporaryDir donnees;
+    QByteArray grand;
+    for (int i = 0; i < 3000; ++i)
+        grand += FicheAccentuee();
+    EcrireOctets(donnees.filePath("grand.adr"), grand);
+    // The table for its 300,000 rows is larger than the memory a limit leaves.
+    EcrireOctets(donnees.filePath("grand.csv"), EnTeteCsv + QByteArray("a;;;;\r\n").repeated(300000));
+    const TResultat resultat = LancerShell(script, donnees.path());
     QCOMPARE(resultat.Statut, 1);
-    QVERIFY2(resultat.Erreurs.contains("écriture sur la sortie standard impossible"), qPrintable(resultat.Erreurs));
+    QVERIFY2(resultat.Erreurs.contains(message), qPrintable(resultat.Erreurs));
+    if (fichierAbsent)
+        QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"grand.adr", "grand.csv"}));
+    QCOMPARE(LireOctets(donnees.filePath("grand.adr")), grand);
+}
+
+void TestCommandeCarnet::importerLEntreeStandardEnWindows1252()
+{
+    QTemporaryDir donnees;
+    const QString csv = donnees.filePath("excel.csv");
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(csv, "Date;Taux d'alcool;R\xe9sultats;Lieu;M\xe9t\xe9o\r\n12/06/2026;0,4 g/l;;\xc9tang;\x80\r\n");
+    const TResultat resultat = Lancer({"importer", "-", "--carnet", carnet}, donnees.path(), csv);
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(resultat.Erreurs, u"gravolin-carnet\u00A0: l'entrée standard n'est pas en UTF-8\u00A0; il est lu en "
+                               u"Windows-1252.\n");
+    QCOMPARE(LireOctets(carnet), FicheBrute({"12/06/2026", "0,4 g/l", "", "\xc9tang", "\x80"}));
+}
+
+// A file that cannot be read twice (process substitution, a FIFO).
+void TestCommandeCarnet::importerDUnTube()
+{
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    const TResultat resultat = LancerShell("\"$G\" importer <(cat ajout.csv) --carnet peche.adr", donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(donnees.filePath("peche.adr")), FicheBrute({"17/06", "", "", "Mer", ""}));
+}
+
+void TestCommandeCarnet::remplacerSansTerminalDemandeOui()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QString csv = donnees.filePath("modifie.csv");
+    const QByteArray avant = FicheAccentuee() + FicheBrute({"16/06", "", "", "Lac", ""});
+    EcrireOctets(carnet, avant);
+    EcrireOctets(csv, EnTeteCsv + "15/06/2026;0,4;\"Br\xc3\xa8me\nGardon\";\"\xc3\x89tang; nord\";Orage \xe2\x82\xac\r\n");
+
+    const TResultat sansOui = Lancer({"importer", csv, "--carnet", carnet, "--remplacer"}, donnees.path());
+    QCOMPARE(sansOui.Statut, 1);
+    QVERIFY2(sansOui.Erreurs.contains(u"un remplacement demande --oui. Le carnet est inchangé."),
+             qPrintable(sansOui.Erreurs));
+    QCOMPARE(LireOctets(carnet), avant);
+
+    const TResultat avecOui = Lancer({"importer", csv, "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
+    QVERIFY2(avecOui.Statut == 0, qPrintable(avecOui.Erreurs));
+    QVERIFY2(avecOui.Sortie.contains(u"Le carnet passe de 2\u00A0fiches à 1\u00A0fiche.")
+                 && avecOui.Sortie.contains(u"Aucun champ des fiches communes ne change.")
+                 && avecOui.Sortie.contains(u"Carnet remplacé\u00A0: 1\u00A0fiche au lieu de 2\u00A0fiches."),
+             qPrintable(avecOui.Sortie));
+    QCOMPARE(LireOctets(carnet), FicheAccentuee());
+}
+
+void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
+{
+    QTest::addColumn<QString>("reponse");
+    QTest::addColumn<bool>("remplace");
+    QTest::newRow("oui") << "o" << true;
+    QTest::newRow("non") << "n" << false;
+    QTest::newRow("Entrée") << "" << false;
+}
+
+// A terminal through script(1): the question is asked there, the answer read there.
+void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
+{
+    QFETCH(QString, reponse);
+    QFETCH(bool, remplace);
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        QSKIP("script (util-linux) absent : pas de terminal à simuler");
+    QTemporaryDir donnees;
+    const QByteArray avant = FicheAccentuee() + FicheBrute({"16/06", "", "", "Lac", ""});
+    EcrireOctets(donnees.filePath("peche.adr"), avant);
+    EcrireOctets(donnees.filePath("modifie.csv"), EnTeteCsv + "16/06;;;Lac du Bourget;\r\n");
+
+    const TResultat resultat = LancerShell(
+        "(sleep 1; printf '" + reponse + "\\n') | script -qec '\"$G\" importer modifie.csv --carnet peche.adr --remplacer' /dev/null",
+        donnees.path());
+    QVERIFY2(resultat.Sortie.contains(u"Remplacer le carnet\u00A0? [o/N]"), qPrintable(resultat.Sortie));
+    QVERIFY2(resultat.Sortie.contains(u"fiche 1, «\u00A0Date\u00A0»\u00A0: «\u00A015/06/2026\u00A0» → «\u00A016/06\u00A0»"),
+             qPrintable(resultat.Sortie));
+    QCOMPARE(resultat.Statut, remplace ? 0 : 1);
+    QCOMPARE(LireOctets(donnees.filePath("peche.adr")) == avant, !remplace);
+}
+
+void TestCommandeCarnet::verrouRefuseOuPasseOutre_data()
+{
+    QTest::addColumn<QString>("verrou"); // ici, autre machine, tube
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("statut");
+    QTest::addColumn<QString>("message");
+    const QString ouvert = QStringLiteral("est ouvert dans Le Gravolin");
+    QTest::newRow("fenêtre ouverte, importer") << "ici" << QStringList{"importer", "ajout.csv"} << 1 << ouvert;
+    QTest::newRow("fenêtre ouverte, restaurer") << "ici" << QStringList{"restaurer", "1"} << 1 << ouvert;
+    QTest::newRow("fenêtre ouverte, malgré le verrou") << "ici" << QStringList{"importer", "ajout.csv", "--malgre-verrou"}
+                                                      << 1 << ouvert;
+    QTest::newRow("autre machine")
+        << "autre" << QStringList{"importer", "ajout.csv"} << 1
+        << "est ouvert dans un autre Gravolin, sur «\u00A0vieux-pc\u00A0» depuis le ";
+    QTest::newRow("autre machine, malgré le verrou")
+        << "autre" << QStringList{"importer", "ajout.csv", "--malgre-verrou"} << 0 << "";
+    QTest::newRow("verrou en tube") << "tube" << QStringList{"importer", "ajout.csv"} << 1
+                                    << "n'est pas un fichier ordinaire";
+}
+
+void TestCommandeCarnet::verrouRefuseOuPasseOutre()
+{
+    QFETCH(QString, verrou);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, statut);
+    QFETCH(QString, message);
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QString cheminVerrou = donnees.filePath(".peche.adr.lock");
+    const QByteArray avant = FicheAccentuee();
+    EcrireOctets(carnet, avant);
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QVERIFY(QDir().mkpath(donnees.filePath("sauvegardes")));
+    EcrireOctets(donnees.filePath("sauvegardes/peche-000001-2026-12-01-080000.adr"), avant);
+
+    QProcess tenant;
+    if (verrou == "ici") {
+        tenant.start(TIENT_VERROU, {carnet});
+        QVERIFY(tenant.waitForReadyRead(10000));
+        QCOMPARE(tenant.readAllStandardOutput().trimmed(), QByteArray("pris"));
+    } else if (verrou == "autre") {
+        EcrireOctets(cheminVerrou, "4242\ngravolin\nvieux-pc\nune-autre-machine\n");
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(cheminVerrou).constData(), 0600), 0);
+    }
+    const TResultat resultat = Lancer(arguments + QStringList{"--carnet", carnet}, donnees.path());
+    tenant.close();
+    tenant.waitForFinished(5000);
+    QCOMPARE(resultat.Statut, statut);
+    if (statut != 0) {
+        QVERIFY2(resultat.Erreurs.contains(message) && resultat.Erreurs.contains("Le carnet est inchangé."),
+                 qPrintable(resultat.Erreurs));
+        QCOMPARE(LireOctets(carnet), avant);
+    } else {
+        QVERIFY2(resultat.Sortie.contains(u"1\u00A0fiche ajoutée"), qPrintable(resultat.Sortie));
+    }
+}
+
+void TestCommandeCarnet::carnetDisparuRefuseSaufNouveau()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QCOMPARE(Lancer({"verifier", "--carnet", carnet}, donnees.path()).Statut, 0);
+    QVERIFY(QFile::remove(carnet));
+
+    const QString introuvable = QStringLiteral("Le carnet «\u00A0%1\u00A0» est introuvable\u00A0; il contenait 1\u00A0fiche "
+                                               "(disque non monté, fichier déplacé\u00A0?).")
+                                    .arg(carnet);
+    for (const QStringList &arguments : {QStringList{"exporter"}, QStringList{"importer", "ajout.csv"}}) {
+        const TResultat refus = Lancer(arguments + QStringList{"--carnet", carnet}, donnees.path());
+        QCOMPARE(refus.Statut, 1);
+        QVERIFY2(refus.Erreurs.contains(introuvable), qPrintable(refus.Erreurs));
+        QVERIFY(!QFile::exists(carnet));
+    }
+    const TResultat nouveau = Lancer({"importer", "ajout.csv", "--carnet", carnet, "--nouveau-carnet"}, donnees.path());
+    QVERIFY2(nouveau.Statut == 0, qPrintable(nouveau.Erreurs));
+    QCOMPARE(LireOctets(carnet), FicheBrute({"17/06", "", "", "Mer", ""}));
+}
+
+void TestCommandeCarnet::sauvegardesListeesEtRestaurees()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QByteArray v1 = FicheAccentuee() + "partielle";
+    EcrireOctets(carnet, v1);
+    const TResultat aucune = Lancer({"sauvegardes", "--carnet", carnet}, donnees.path());
+    QCOMPARE(aucune.Statut, 0);
+    QVERIFY2(aucune.Sortie.startsWith("Aucune sauvegarde de"), qPrintable(aucune.Sortie));
+
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QCOMPARE(Lancer({"importer", "ajout.csv", "--carnet", carnet}, donnees.path()).Statut, 0);
+    const QByteArray v2 = LireOctets(carnet);
+    QCOMPARE(v2, FicheAccentuee() + FicheBrute({"17/06", "", "", "Mer", ""}) + "partielle");
+    EcrireOctets(donnees.filePath("seule.csv"), EnTeteCsv + "18/06;;;Lac;\r\n");
+    QCOMPARE(Lancer({"importer", "seule.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path()).Statut, 0);
+    const QByteArray v3 = LireOctets(carnet);
+
+    const TResultat liste = Lancer({"sauvegardes", "--carnet", carnet}, donnees.path());
+    QCOMPARE(liste.Statut, 0);
+    const QStringList lignes = liste.Sortie.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lignes.size(), 5);
+    QVERIFY2(lignes[1].startsWith("  1\t") && lignes[1].contains(u"2\u00A0fiches et 9\u00A0octets après la dernière"),
+             qPrintable(liste.Sortie));
+    QVERIFY2(lignes[2].startsWith("  2\t") && lignes[2].contains(u"1\u00A0fiche et 9"), qPrintable(liste.Sortie));
+    QVERIFY2(lignes[3].startsWith("  3\t") && lignes[3].contains("avant le dernier"), qPrintable(liste.Sortie));
+
+    const TResultat restaure = Lancer({"restaurer", "2", "--carnet", carnet}, donnees.path());
+    QVERIFY2(restaure.Statut == 0, qPrintable(restaure.Erreurs));
+    QCOMPARE(LireOctets(carnet), v1);
+    QVERIFY2(restaure.Sortie.contains("la version remplacée est gardée"), qPrintable(restaure.Sortie));
+    // The version it replaced is the newest backup now.
+    QCOMPARE(LireOctets(SauvegardesListe(donnees.filePath("sauvegardes")).value(0)), v3);
+
+    const TResultat horsListe = Lancer({"restaurer", "9", "--carnet", carnet}, donnees.path());
+    QCOMPARE(horsListe.Statut, 1);
+    QVERIFY2(horsListe.Erreurs.contains("de 1 à 4"), qPrintable(horsListe.Erreurs));
+}
+
+// What cannot be done once the new logbook is in place is told, and the
+// command still succeeds: retrying would import the rows twice.
+void TestCommandeCarnet::avertissementApresEnregistrementSansEchec()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    EcrireOctets(donnees.filePath("sauvegardes"), "un fichier, pas un dossier");
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    const TResultat resultat = Lancer({"importer", "ajout.csv", "--carnet", carnet}, donnees.path());
+    QCOMPARE(resultat.Statut, 0);
+    QVERIFY2(resultat.Sortie.contains(u"1\u00A0fiche ajoutée"), qPrintable(resultat.Sortie));
+    QVERIFY2(resultat.Erreurs.contains(u"gravolin-carnet\u00A0: Le carnet est enregistré, mais sa version précédente "
+                                      u"n'a pas pu être gardée dans les sauvegardes."),
+             qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(carnet), FicheAccentuee() + FicheBrute({"17/06", "", "", "Mer", ""}));
 }
 
 QTEST_GUILESS_MAIN(TestCommandeCarnet)

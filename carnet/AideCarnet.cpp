@@ -1,0 +1,94 @@
+#include "AideCarnet.h"
+
+#include <QStringList>
+
+namespace AideCarnet {
+
+namespace {
+
+struct TCommande {
+    const char16_t *Nom;
+    const char16_t *Arguments;
+    const char16_t *Role;
+    const char16_t *Exemple;
+    const char16_t *Options;
+};
+
+const TCommande Commandes[] = {
+    {u"exporter", u"",
+     u"Écrit toutes les fiches, dans l'ordre du carnet, en CSV (UTF-8, lu tel quel par LibreOffice et Excel) ou en "
+     u"JSON.",
+     u"gravolin-carnet exporter --sortie carnet.csv",
+     u"  --format FORMAT        csv (par défaut) ou json.\n"
+     u"  --separateur CARACTÈRE séparateur du CSV\u00A0: « ; » (par défaut, celui des tableurs en français), « , » ou "
+     u"« tab ».\n"
+     u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; « - » ou rien\u00A0: la sortie standard.\n"},
+    {u"importer", u" FICHIER.csv",
+     u"Ajoute au carnet une fiche par ligne du fichier CSV, après les avoir toutes vérifiées\u00A0; avec "
+     u"--remplacer, les fiches du carnet deviennent exactement les lignes du fichier. « - » lit l'entrée standard.",
+     u"gravolin-carnet importer carnet.csv --remplacer",
+     u"  --remplacer            le carnet devient le fichier (un export modifié dans un tableur)\u00A0; la version "
+     u"remplacée est gardée dans sauvegardes/.\n"
+     u"  --oui                  remplace sans poser la question (obligatoire sans terminal).\n"
+     u"  --nouveau-carnet       commence un carnet neuf là où un carnet connu a disparu.\n"
+     u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},
+    {u"verifier", u"",
+     u"Compte les fiches, dit si le carnet se lit en entier et s'il est lisible par d'autres utilisateurs. "
+     u"« vérifier » est accepté aussi.",
+     u"gravolin-carnet verifier", u""},
+    {u"chercher", u" TEXTE",
+     u"Liste les fiches qui contiennent le texte, sans tenir compte des majuscules ni des accents\u00A0: numéro, "
+     u"date, lieu et passage trouvé. Statut 0 si une fiche contient le texte, 1 si aucune, 2 en cas d'erreur.",
+     u"gravolin-carnet chercher brochet", u""},
+    {u"sauvegardes", u"",
+     u"Liste les versions du carnet gardées à chaque enregistrement (la plus récente d'abord), avec leur date et "
+     u"leur nombre de fiches.",
+     u"gravolin-carnet sauvegardes", u""},
+    {u"restaurer", u" N",
+     u"Remet la version numéro N de « sauvegardes » à la place du carnet\u00A0; la version actuelle est gardée à "
+     u"son tour.",
+     u"gravolin-carnet restaurer 2",
+     u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},
+};
+
+QString Communes(const QString &carnetParDefaut)
+{
+    return QStringLiteral("Options communes\u00A0:\n"
+                          "  -c, --carnet CHEMIN    le carnet à utiliser (par défaut\u00A0: %1).\n"
+                          "  -h, --help             affiche cette aide.\n"
+                          "  -v, --version          affiche la version.\n")
+        .arg(carnetParDefaut);
+}
+
+}
+
+QString Generale(const QString &carnetParDefaut)
+{
+    QString texte = QStringLiteral("Utilisation\u00A0: gravolin-carnet COMMANDE [OPTIONS]\n\n"
+                                   "Le carnet de pêche de Le Gravolin en ligne de commande.\n\n"
+                                   "Commandes\u00A0:\n");
+    for (const TCommande &commande : Commandes)
+        texte += QStringLiteral("  %1%2\n      %3\n      Exemple\u00A0: %4\n")
+                     .arg(QString::fromUtf16(commande.Nom), QString::fromUtf16(commande.Arguments),
+                          QString::fromUtf16(commande.Role), QString::fromUtf16(commande.Exemple));
+    return texte + u'\n' + Communes(carnetParDefaut)
+        + QStringLiteral("\n«\u00A0gravolin-carnet COMMANDE --help\u00A0» donne les options d'une commande.\n");
+}
+
+QString Commande(const QString &nom, const QString &carnetParDefaut)
+{
+    for (const TCommande &commande : Commandes) {
+        if (nom != QString::fromUtf16(commande.Nom))
+            continue;
+        QString texte = QStringLiteral("Utilisation\u00A0: gravolin-carnet %1%2 [OPTIONS]\n\n%3\n\nExemple\u00A0: %4\n\n")
+                            .arg(nom, QString::fromUtf16(commande.Arguments), QString::fromUtf16(commande.Role),
+                                 QString::fromUtf16(commande.Exemple));
+        const QString options = QString::fromUtf16(commande.Options);
+        if (!options.isEmpty())
+            texte += QStringLiteral("Options\u00A0:\n") + options + u'\n';
+        return texte + Communes(carnetParDefaut);
+    }
+    return {};
+}
+
+}

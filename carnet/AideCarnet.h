@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// gravolin-carnet's help, written out in full: Qt's generated help mixes
+// English and French and says nothing of what each command does.
+namespace AideCarnet {
+
+// The commands, each with what it does and one example.
+QString Generale(const QString &carnetParDefaut);
+
+// One command's use, example and options; "" for an unknown command.
+QString Commande(const QString &commande, const QString &carnetParDefaut);
+
+}

@@ -1,0 +1,80 @@
+#include "CarnetPris.h"
+
+#include "BilanCarnet.h"
+#include "ECarnetIntrouvable.h"
+#include "ECarnetModifie.h"
+#include "EInOutError.h"
+#include "ERefusCarnet.h"
+#include "MessagesSysteme.h"
+#include "TraceCarnets.h"
+
+using MessagesSysteme::Cite;
+
+TCarnetPris::TCarnetPris(const QString &chemin, const TOptions &options)
+    : Chemin(chemin), Verrou(chemin)
+{
+    TVerrouCarnet::TResultat resultat = Verrou.Prendre();
+    if (resultat == TVerrouCarnet::AutreMachine && options.MalgreVerrou)
+        resultat = Verrou.PrendreQuandMeme();
+    switch (resultat) {
+    case TVerrouCarnet::DejaOuvert:
+        throw ERefusCarnet(QStringLiteral("le carnet %1 est ouvert dans Le Gravolin %2\u00A0: fermez sa fenêtre, puis "
+                                          "recommencez")
+                               .arg(Cite(chemin), Verrou.DescriptionDetenteur())
+                               .replace(QStringLiteral("  "), QStringLiteral(" ")));
+    case TVerrouCarnet::AutreMachine:
+        throw ERefusCarnet(QStringLiteral("le carnet %1 est ouvert dans un autre Gravolin, %2, ou l'a été par une copie "
+                                          "arrêtée là-bas. S'il n'y est plus ouvert, «\u00A0--malgre-verrou\u00A0» passe "
+                                          "outre\u00A0; s'il l'est encore, l'une des deux versions sera perdue")
+                               .arg(Cite(chemin), Verrou.DescriptionDetenteur().isEmpty()
+                                                      ? QStringLiteral("sur une machine qui ne peut être vérifiée")
+                                                      : Verrou.DescriptionDetenteur()));
+    case TVerrouCarnet::PasUnFichier:
+        throw ERefusCarnet(QStringLiteral("le verrou du carnet, %1, n'est pas un fichier ordinaire (un tube, un dossier, "
+                                          "un lien vers rien\u00A0?)\u00A0: retirez-le, Le Gravolin étant fermé")
+                               .arg(Cite(TVerrouCarnet::CheminVerrou(chemin))));
+    case TVerrouCarnet::Pris:
+    case TVerrouCarnet::Impossible:
+        // A folder where no lock can be made (read-only) is no reason to
+        // refuse: the save still checks that nobody changed the file.
+        break;
+    }
+    try {
+        Lu = TraceCarnets::Charger(chemin, options.NouveauCarnet ? TraceCarnets::TSiAbsent::CommencerVide
+                                                                 : TraceCarnets::TSiAbsent::Refuser);
+    } catch (const ECarnetIntrouvable &introuvable) {
+        throw ERefusCarnet(introuvable.Message()
+                           + QStringLiteral(" Pour commencer un carnet neuf à sa place\u00A0: --nouveau-carnet"));
+    } catch (const EInOutError &) {
+        BilanCarnet::RefuserLecture(chemin);
+    }
+    if (Lu.Empreinte.Absent && !options.Absent)
+        throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(Cite(chemin)));
+}
+
+QStringList TCarnetPris::Enregistrer(std::span<const TFiche> fiches)
+{
+    return Enregistrer(fiches, Lu.Reste);
+}
+
+QStringList TCarnetPris::Enregistrer(std::span<const TFiche> fiches, QByteArrayView reste)
+{
+    FichierFiches::TBilanEnregistrement bilan;
+    try {
+        bilan = FichierFiches::Enregistrer(Chemin, fiches, reste, Lu.Empreinte);
+    } catch (const ECarnetModifie &) {
+        throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
+                                          "recommencez")
+                               .arg(Cite(Chemin)));
+    } catch (const EInOutError &erreur) {
+        throw ERefusCarnet(QStringLiteral("enregistrement du carnet %1 impossible\u00A0: %2")
+                               .arg(Cite(Chemin), MessagesSysteme::TexteErreur(erreur)));
+    }
+    // From here the new logbook is in place: nothing is a failure any more.
+    Lu.Empreinte = bilan.Empreinte;
+    TraceCarnets::NoterEnregistrement(Chemin, fiches.size(), bilan.Empreinte);
+    QStringList avertissements;
+    for (const FichierFiches::TAvertissement avertissement : FichierFiches::ListeAvertissements(bilan.Avertissements))
+        avertissements << FichierFiches::TexteAvertissement(avertissement);
+    return avertissements;
+}

@@ -1,0 +1,311 @@
+#include "CommandesCarnet.h"
+
+#include "BilanCarnet.h"
+#include "CsvCarnet.h"
+#include "ERefusCarnet.h"
+#include "ImportCarnet.h"
+#include "JsonCarnet.h"
+#include "MessagesSysteme.h"
+#include "RechercheCarnet.h"
+#include "SortieCarnet.h"
+#include "CarnetPris.h"
+#include "EInOutError.h"
+#include "SauvegardesCarnet.h"
+#include "GardeRemplacement.h"
+#include "TexteChamp.h"
+
+#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CommandesCarnet {
+
+namespace {
+
+using MessagesSysteme::Cite;
+
+void Afficher(std::FILE *flux, const QString &texte)
+{
+    std::fputs(qPrintable(texte + u'\n'), flux);
+    std::fflush(flux);
+}
+
+QString Fiches(qsizetype n)
+{
+    return n <= 1 ? QStringLiteral("%1\u00A0fiche").arg(n) : QStringLiteral("%1\u00A0fiches").arg(n);
+}
+
+bool MemeFichier(const QString &a, const QString &b)
+{
+    struct stat etatA {}, etatB {};
+    return ::stat(QFile::encodeName(a).constData(), &etatA) == 0 && ::stat(QFile::encodeName(b).constData(), &etatB) == 0
+        && etatA.st_dev == etatB.st_dev && etatA.st_ino == etatB.st_ino;
+}
+
+// The CSV to import, from a file or from standard input. What cannot be
+// read twice (standard input, a pipe, a FIFO) is copied to a temporary file
+// first: the reader goes through the file twice and never holds it whole.
+struct TSourceCsv {
+    explicit TSourceCsv(const QString &nom)
+    {
+        const QString lecture = nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom);
+        bool ouvert = false;
+        if (nom == u"-") {
+            ouvert = Fichier.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered);
+        } else if (QFileInfo(nom).isDir()) {
+            throw ERefusCarnet(QStringLiteral("%1 est un dossier, pas un fichier CSV").arg(lecture));
+        } else {
+            Fichier.setFileName(nom);
+            ouvert = Fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        }
+        if (!ouvert)
+            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible\u00A0: %2")
+                                   .arg(lecture, QFile::exists(nom) ? QStringLiteral("accès refusé")
+                                                                    : QStringLiteral("fichier introuvable")));
+        Source = &Fichier;
+        if (!Fichier.isSequential() && nom != u"-")
+            return;
+        if (!Copie.open())
+            throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(lecture, Copie.errorString()));
+        QByteArray bloc(1 << 20, Qt::Uninitialized);
+        qint64 lu = 0;
+        while ((lu = Fichier.read(bloc.data(), bloc.size())) > 0)
+            if (Copie.write(bloc.constData(), lu) != lu)
+                throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(lecture, Copie.errorString()));
+        if (lu < 0)
+            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible").arg(lecture));
+        Source = &Copie;
+    }
+    QFile Fichier;
+    QTemporaryFile Copie;
+    QIODevice *Source = nullptr;
+};
+
+// Asks on the terminal; without one, only --oui lets a replacement go on.
+bool Confirmer(const TDemande &demande, const QString &changements)
+{
+    Afficher(stdout, changements);
+    if (demande.Oui)
+        return true;
+    if (demande.Arguments.value(0) == u"-" || !::isatty(STDIN_FILENO))
+        throw ERefusCarnet(QStringLiteral("sans terminal pour le confirmer, un remplacement demande --oui"));
+    std::fputs(qPrintable(QStringLiteral("Remplacer le carnet\u00A0? [o/N] ")), stdout);
+    std::fflush(stdout);
+    char reponse[16] = {};
+    if (!std::fgets(reponse, sizeof reponse, stdin))
+        return false;
+    return reponse[0] == 'o' || reponse[0] == 'O';
+}
+
+}
+
+int Exporter(const TDemande &demande)
+{
+    if (demande.Format != u"csv" && demande.Format != u"json")
+        throw ERefusCarnet(QStringLiteral("format inconnu %1\u00A0: csv ou json").arg(Cite(demande.Format)));
+    QChar separateur;
+    if (demande.Separateur == u";" || demande.Separateur == u",")
+        separateur = demande.Separateur[0];
+    else if (demande.Separateur == u"tab" || demande.Separateur == u"\t")
+        separateur = u'\t';
+    else
+        throw ERefusCarnet(QStringLiteral("séparateur %1 refusé\u00A0: «\u00A0;\u00A0», «\u00A0,\u00A0» ou «\u00A0tab\u00A0»")
+                               .arg(Cite(demande.Separateur)));
+    if (demande.Format == u"json" && demande.SeparateurDonne)
+        throw ERefusCarnet(QStringLiteral("--separateur ne s'applique qu'au format csv"));
+    if (!demande.Sortie.isEmpty() && demande.Sortie != u"-" && MemeFichier(demande.Sortie, demande.Carnet))
+        throw ERefusCarnet(QStringLiteral("%1 est le carnet lui-même\u00A0: choisissez un autre fichier de sortie")
+                               .arg(Cite(demande.Sortie)));
+    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
+    TSortieCarnet sortie(demande.Sortie);
+    if (demande.Format == u"json")
+        JsonCarnet::Ecrire(fiches, sortie);
+    else
+        CsvCarnet::Ecrire(fiches, separateur, sortie);
+    sortie.Terminer();
+    return 0;
+}
+
+int Importer(const TDemande &demande)
+{
+    if (demande.Arguments.size() != 1)
+        throw ERefusCarnet(QStringLiteral("indiquez un seul fichier CSV à importer («\u00A0-\u00A0» pour l'entrée standard)"));
+    const QString nom = demande.Arguments[0];
+    ImportCarnet::TCsvLu lu;
+    {
+        TSourceCsv source(nom);
+        lu = ImportCarnet::LireCsv(*source.Source);
+    }
+    if (lu.Codage == TLecteurCsv::Windows1252)
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1 n'est pas en UTF-8\u00A0; il est lu en Windows-1252.")
+                             .arg(nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom)));
+    const qsizetype lignes = static_cast<qsizetype>(lu.Fiches.size());
+
+    ImportCarnet::TOptions options;
+    options.Remplacer = demande.Remplacer;
+    options.MalgreVerrou = demande.MalgreVerrou;
+    options.NouveauCarnet = demande.NouveauCarnet;
+    options.Confirmer = [&demande](const QString &changements) { return Confirmer(demande, changements); };
+    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(demande.Carnet, std::move(lu.Fiches), options);
+
+    if (!bilan.Ecrit && demande.Remplacer)
+        Afficher(stdout, QStringLiteral("Le fichier donne exactement les fiches du carnet\u00A0: rien à remplacer."));
+    else if (!bilan.Ecrit)
+        Afficher(stdout, QStringLiteral("Aucune fiche dans %1\u00A0: le carnet est inchangé.").arg(Cite(nom)));
+    else if (demande.Remplacer)
+        Afficher(stdout, QStringLiteral("Carnet remplacé\u00A0: %1 au lieu de %2. La version remplacée est gardée "
+                                        "dans %3.")
+                             .arg(Fiches(bilan.Apres), Fiches(bilan.Avant),
+                                  Cite(GardeRemplacement::Chemin(demande.Carnet))));
+    else
+        Afficher(stdout, QStringLiteral("%1 %2 à %3 (%4 en tout).")
+                             .arg(Fiches(lignes), lignes == 1 ? QStringLiteral("ajoutée") : QStringLiteral("ajoutées"),
+                                  Cite(demande.Carnet))
+                             .arg(bilan.Apres));
+    for (const QString &avertissement : bilan.Avertissements)
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
+    return 0;
+}
+
+int Verifier(const TDemande &demande)
+{
+    if (!demande.Arguments.isEmpty())
+        throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
+    Afficher(stdout, QStringLiteral("Carnet\u00A0: %1").arg(demande.Carnet));
+    BilanCarnet::TBilan bilan;
+    try {
+        bilan = BilanCarnet::Verifier(demande.Carnet);
+    } catch (const ERefusCarnet &) {
+        Afficher(stdout, QStringLiteral("Lisible\u00A0: non"));
+        throw;
+    }
+    Afficher(stdout, QStringLiteral("Fiches\u00A0: %1").arg(bilan.Fiches));
+    Afficher(stdout, QStringLiteral("Fiches vides\u00A0: %1").arg(bilan.FichesVides));
+    Afficher(stdout, QStringLiteral("Octets après la dernière fiche entière\u00A0: %1").arg(bilan.OctetsApresDerniere));
+    Afficher(stdout, QStringLiteral("Lisible\u00A0: oui"));
+    for (const QString &attention : bilan.Attentions)
+        Afficher(stdout, attention);
+    return 0;
+}
+
+int Chercher(const TDemande &demande)
+{
+    if (demande.Arguments.size() != 1 || RechercheCarnet::Replier(demande.Arguments[0]).trimmed().isEmpty())
+        throw ERefusCarnet(QStringLiteral("indiquez un seul texte à chercher (entre guillemets s'il a des espaces)"));
+    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
+    const auto trouvees = RechercheCarnet::Chercher(fiches, demande.Arguments[0]);
+    QString texte;
+    for (const RechercheCarnet::TTrouvee &trouvee : trouvees) {
+        const TFiche &fiche = fiches[static_cast<std::size_t>(trouvee.Numero - 1)];
+        texte += QStringLiteral("%1\t%2\t%3\t%4\u00A0: %5\n")
+                     .arg(trouvee.Numero)
+                     .arg(RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Nom)),
+                          RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Telephone)), trouvee.Champ, trouvee.Extrait);
+    }
+    TSortieCarnet sortie({});
+    sortie.Ecrire(texte.toUtf8());
+    return trouvees.empty() ? 1 : 0;
+}
+
+}
+
+namespace CommandesCarnet {
+
+namespace {
+
+struct TVersion {
+    QString Chemin;
+    QDateTime Quand;
+    qint64 Taille = 0;
+    bool AvantRemplacement = false;
+};
+
+// The ten of the rotation, newest first, then the one kept before the last
+// replacement by import: numbered from 1 in that order.
+QList<TVersion> Versions(const QString &carnet)
+{
+    QList<TVersion> versions;
+    for (const SauvegardesCarnet::TSauvegarde &sauvegarde : SauvegardesCarnet::Lister(carnet))
+        versions.push_back({sauvegarde.Chemin, sauvegarde.Quand, sauvegarde.Taille, false});
+    const QFileInfo garde(GardeRemplacement::Chemin(carnet));
+    if (garde.isFile())
+        versions.push_back({garde.filePath(), garde.lastModified(), garde.size(), true});
+    return versions;
+}
+
+QString Decrire(const TVersion &version)
+{
+    const qint64 reste = version.Taille % TailleFiche;
+    return QStringLiteral("%1, %2%3%4")
+        .arg(version.Quand.toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")), Fiches(version.Taille / TailleFiche),
+             reste ? QStringLiteral(" et %1\u00A0octets après la dernière").arg(reste) : QString(),
+             version.AvantRemplacement ? QStringLiteral(" (avant le dernier «\u00A0importer --remplacer\u00A0»)")
+                                       : QString());
+}
+
+}
+
+int Sauvegardes(const TDemande &demande)
+{
+    if (!demande.Arguments.isEmpty())
+        throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
+    const QList<TVersion> versions = Versions(demande.Carnet);
+    const QString dossier = SauvegardesCarnet::Dossier(demande.Carnet);
+    if (versions.isEmpty()) {
+        Afficher(stdout, QStringLiteral("Aucune sauvegarde de %1 dans %2\u00A0: chaque enregistrement qui remplace le "
+                                        "carnet en garde la version précédente.")
+                             .arg(Cite(demande.Carnet), Cite(dossier)));
+        return 0;
+    }
+    QString texte = QStringLiteral("Versions gardées de %1, dans %2\u00A0:\n").arg(Cite(demande.Carnet), Cite(dossier));
+    for (qsizetype i = 0; i < versions.size(); ++i)
+        texte += QStringLiteral("%1\t%2\n").arg(i + 1, 3).arg(Decrire(versions[i]));
+    texte += QStringLiteral("«\u00A0gravolin-carnet restaurer N\u00A0» remet la version N à la place du carnet.\n");
+    TSortieCarnet sortie({});
+    sortie.Ecrire(texte.toUtf8());
+    return 0;
+}
+
+int Restaurer(const TDemande &demande)
+{
+    const QList<TVersion> versions = Versions(demande.Carnet);
+    bool nombre = false;
+    const qsizetype numero = demande.Arguments.size() == 1 ? demande.Arguments[0].toLongLong(&nombre) : 0;
+    if (!nombre || numero < 1 || numero > versions.size())
+        throw ERefusCarnet(versions.isEmpty()
+                               ? QStringLiteral("aucune sauvegarde de %1 à restaurer").arg(Cite(demande.Carnet))
+                               : QStringLiteral("indiquez le numéro d'une version, de 1 à %1 (voir «\u00A0gravolin-carnet "
+                                                "sauvegardes\u00A0»)")
+                                     .arg(versions.size()));
+    const TVersion &version = versions[numero - 1];
+    TCarnetPris::TOptions prise;
+    prise.MalgreVerrou = demande.MalgreVerrou;
+    // A logbook gone missing is what a backup is for.
+    prise.NouveauCarnet = true;
+    TCarnetPris carnet(demande.Carnet, prise);
+    FichierFiches::TCarnetLu sauvegarde;
+    try {
+        sauvegarde = FichierFiches::Charger(version.Chemin);
+    } catch (const EInOutError &) {
+        BilanCarnet::RefuserLecture(version.Chemin);
+    }
+    if (sauvegarde.Empreinte.Absent)
+        throw ERefusCarnet(QStringLiteral("la sauvegarde %1 a disparu").arg(Cite(version.Chemin)));
+    const QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
+    Afficher(stdout, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
+                         .arg(numero)
+                         .arg(Decrire(version), Cite(demande.Carnet),
+                              carnet.Lu.Empreinte.Absent ? QStringLiteral(".")
+                                                         : QStringLiteral("\u00A0; la version remplacée est gardée parmi "
+                                                                          "les sauvegardes (numéro 1).")));
+    for (const QString &avertissement : avertissements)
+        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
+    return 0;
+}
+
+}

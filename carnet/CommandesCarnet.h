@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the user asked for, once the command line is read.
+struct TDemande {
+    QString Commande;
+    QStringList Arguments; // after the command
+    QString Carnet;
+    QString Format = QStringLiteral("csv");
+    QString Separateur = QStringLiteral(";");
+    bool SeparateurDonne = false;
+    QString Sortie;
+    bool Remplacer = false;
+    bool Oui = false;
+    bool NouveauCarnet = false;
+    bool MalgreVerrou = false;
+};
+
+// Each command of gravolin-carnet; returns the exit status. Refusals throw
+// ERefusCarnet.
+namespace CommandesCarnet {
+
+int Exporter(const TDemande &demande);
+int Importer(const TDemande &demande);
+int Verifier(const TDemande &demande);
+int Chercher(const TDemande &demande);
+int Sauvegardes(const TDemande &demande);
+int Restaurer(const TDemande &demande);
+
+}

@@ -1,0 +1,297 @@
+#include "LecteurCsv.h"
+
+#include "ERefusCarnet.h"
+#include "TexteAnsi.h"
+
+#include <QIODevice>
+
+#include <vector>
+
+namespace {
+
+constexpr qint64 TailleBloc = qint64(1) << 20;
+// No row of a logbook comes near this: past it, a quote was never closed.
+constexpr qsizetype PlusLongueLigne = qsizetype(4) << 20;
+
+const QChar Guillemet = u'"';
+
+bool FinDeLigne(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+}
+
+TLecteurCsv::TLecteurCsv(QIODevice &source)
+    : Source_(source)
+{
+    Analyser();
+    Remplir();
+    ChoisirSeparateur();
+}
+
+// Where a block may be cut without splitting a UTF-8 sequence: before a
+// lead byte whose sequence does not end in the block.
+qsizetype FinSequencesEntieres(QByteArrayView octets)
+{
+    const qsizetype taille = octets.size();
+    for (qsizetype k = 1; k <= 3 && k <= taille; ++k) {
+        const auto octet = static_cast<std::uint8_t>(octets[taille - k]);
+        if (octet < 0x80)
+            return taille;
+        if (octet >= 0xC0) {
+            const qsizetype longueur = octet >= 0xF0 ? 4 : octet >= 0xE0 ? 3 : 2;
+            return k < longueur ? taille - k : taille;
+        }
+    }
+    return taille;
+}
+
+// A first reading, without keeping anything: the encoding, and how many
+// rows there can be at most, so that the table is made once at its size.
+// Quotes and line ends are the same bytes in UTF-8 and Windows-1252, and
+// never occur inside a UTF-8 sequence: they are counted on the bytes.
+void TLecteurCsv::Analyser()
+{
+    std::vector<char> bloc(static_cast<std::size_t>(TailleBloc) + 4);
+    qint64 lu = Source_.read(bloc.data(), 4);
+    if (lu < 0)
+        throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
+    const QByteArrayView debut(bloc.data(), lu);
+    if (debut.startsWith("\xff\xfe"))
+        Codage_ = Utf16LE;
+    else if (debut.startsWith("\xfe\xff"))
+        Codage_ = Utf16BE;
+    else
+        Codage_ = Utf8;
+    const bool marque = Codage_ != Utf8 || debut.startsWith("\xef\xbb\xbf");
+    if (!Source_.seek(0))
+        throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
+
+    bool entreGuillemets = false;
+    bool apresCR = false;
+    qsizetype finsDeLigne = 0;
+    const auto compter = [&](auto debutTexte, auto finTexte) {
+        for (auto c = debutTexte; c != finTexte; ++c) {
+            if (*c == '"')
+                entreGuillemets = !entreGuillemets;
+            else if (!entreGuillemets && (*c == '\r' || (*c == '\n' && !apresCR)))
+                ++finsDeLigne;
+            apresCR = *c == '\r';
+        }
+    };
+    bool utf8 = true;
+    qsizetype reporte = 0; // bytes of a sequence cut by the end of the block
+    QString texte;
+    while ((lu = Source_.read(bloc.data() + reporte, TailleBloc)) > 0) {
+        const qsizetype taille = reporte + lu;
+        if (Codage_ != Utf8) {
+            Decoder(bloc.data(), taille, texte);
+            if (Decodeur_->hasError())
+                throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
+            compter(texte.cbegin(), texte.cend());
+            continue;
+        }
+        compter(bloc.data() + reporte, bloc.data() + taille);
+        const qsizetype entiers = FinSequencesEntieres(QByteArrayView(bloc.data(), taille));
+        if (utf8 && !QByteArrayView(bloc.data(), entiers).isValidUtf8())
+            utf8 = false;
+        reporte = taille - entiers;
+        std::copy(bloc.data() + entiers, bloc.data() + taille, bloc.data());
+    }
+    if (lu < 0)
+        throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
+    if (reporte > 0)
+        utf8 = false;
+    if (Codage_ != Utf8 && Decodeur_ && (!QString(Decodeur_->decode(QByteArrayView())).isEmpty() || Decodeur_->hasError()))
+        throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
+    if (!utf8) {
+        if (marque)
+            throw ERefusCarnet(QStringLiteral("le fichier commence comme de l'UTF-8 mais ne l'est pas partout\u00A0: "
+                                              "enregistrez-le en «\u00A0CSV UTF-8\u00A0»"));
+        Codage_ = Windows1252;
+    }
+    LignesAuPlus_ = finsDeLigne + 1;
+    if (!Source_.seek(0))
+        throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
+    Decodeur_.reset();
+}
+
+void TLecteurCsv::Decoder(const char *octets, qsizetype taille, QString &texte)
+{
+    if (Codage_ == Windows1252) {
+        texte = TexteAnsi::VersTexte(QByteArrayView(octets, taille));
+        return;
+    }
+    if (!Decodeur_) {
+        // The byte-order mark is dropped by the decoder.
+        Decodeur_.emplace(Codage_ == Utf8 ? QStringDecoder::Utf8
+                                          : Codage_ == Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    }
+    texte = Decodeur_->decode(QByteArrayView(octets, taille));
+}
+
+bool TLecteurCsv::Remplir()
+{
+    if (Fini_)
+        return false;
+    Tampon_.remove(0, Position_);
+    Position_ = 0;
+    QByteArray bloc(TailleBloc, Qt::Uninitialized);
+    const qint64 lu = Source_.read(bloc.data(), TailleBloc);
+    if (lu < 0)
+        throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
+    if (lu == 0) {
+        Fini_ = true;
+        return false;
+    }
+    QString texte;
+    Decoder(bloc.constData(), lu, texte);
+    if (Decodeur_ && Decodeur_->hasError())
+        throw ERefusCarnet(QStringLiteral("le fichier a changé pendant sa lecture"));
+    Tampon_ += texte;
+    return true;
+}
+
+void TLecteurCsv::ChoisirSeparateur()
+{
+    // The first line, whole, in the buffer.
+    auto finPremiere = [this] {
+        for (qsizetype i = 0; i < Tampon_.size(); ++i)
+            if (FinDeLigne(Tampon_[i]))
+                return i;
+        return qsizetype(-1);
+    };
+    while (finPremiere() < 0 && Remplir()) {
+        if (Tampon_.size() > PlusLongueLigne)
+            break;
+    }
+    qsizetype fin = finPremiere();
+    if (fin < 0)
+        fin = Tampon_.size();
+    const QStringView premiere = QStringView(Tampon_).left(fin);
+    if (premiere.size() == 5 && premiere.startsWith(u"sep=", Qt::CaseInsensitive)) {
+        Separateur_ = premiere[4];
+        Position_ = fin;
+        if (Position_ < Tampon_.size() && Tampon_[Position_] == u'\r')
+            ++Position_;
+        if (Position_ < Tampon_.size() && Tampon_[Position_] == u'\n')
+            ++Position_;
+        ++Ligne_;
+        --LignesAuPlus_;
+        return;
+    }
+    const qsizetype pointsVirgules = premiere.count(u';');
+    const qsizetype virgules = premiere.count(u',');
+    const qsizetype tabulations = premiere.count(u'\t');
+    if (tabulations > pointsVirgules && tabulations > virgules)
+        Separateur_ = u'\t';
+    else if (virgules > pointsVirgules)
+        Separateur_ = u',';
+    else
+        Separateur_ = u';';
+}
+
+void TLecteurCsv::Refuser(int ligne, qsizetype champ, const QString &raison) const
+{
+    const QString nom = champ < EnTete_.size() ? EnTete_[champ].trimmed() : QString();
+    if (nom.isEmpty())
+        throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(ligne).arg(champ + 1).arg(raison));
+    throw ERefusCarnet(QStringLiteral("ligne %1, champ «\u00A0%2\u00A0»\u00A0: %3").arg(ligne).arg(nom, raison));
+}
+
+bool TLecteurCsv::Lire(TLigne &ligne)
+{
+    for (;;) {
+        const std::optional<bool> lue = EssayerLigne(ligne);
+        if (!lue) {
+            if (Tampon_.size() - Position_ > PlusLongueLigne)
+                Refuser(Ligne_, ligne.Nombre, QStringLiteral("ligne de plus de quatre millions de caractères\u00A0: "
+                                                             "un guillemet n'est sans doute jamais refermé"));
+            Remplir();
+            continue;
+        }
+        if (!*lue)
+            return false;
+        if (ligne.Blanche)
+            continue;
+        if (EnTete_.isEmpty())
+            EnTete_ = ligne.Champs.mid(0, ligne.Nombre);
+        return true;
+    }
+}
+
+std::optional<bool> TLecteurCsv::EssayerLigne(TLigne &ligne)
+{
+    const QStringView texte(Tampon_);
+    const qsizetype taille = texte.size();
+    qsizetype i = Position_;
+    int lignePhysique = Ligne_;
+    if (i >= taille && Fini_)
+        return false;
+    ligne.Ligne = Ligne_;
+    ligne.Nombre = 0;
+    bool premierCite = false;
+    for (;;) {
+        if (ligne.Champs.size() <= ligne.Nombre)
+            ligne.Champs.append(QString());
+        QString &champ = ligne.Champs[ligne.Nombre];
+        champ.resize(0);
+        if (i < taille && texte[i] == Guillemet) {
+            premierCite = premierCite || ligne.Nombre == 0;
+            ++i;
+            for (;;) {
+                if (i >= taille) {
+                    if (!Fini_)
+                        return std::nullopt;
+                    Refuser(ligne.Ligne, ligne.Nombre, QStringLiteral("guillemet jamais refermé"));
+                }
+                const qsizetype debut = i;
+                while (i < taille && texte[i] != Guillemet) {
+                    if (texte[i] == u'\n' || (texte[i] == u'\r' && (i + 1 >= taille || texte[i + 1] != u'\n')))
+                        ++lignePhysique;
+                    ++i;
+                }
+                champ.append(texte.mid(debut, i - debut));
+                if (i >= taille)
+                    continue;
+                // A quote: the end of the field, or the first of a doubled one.
+                if (i + 1 >= taille && !Fini_)
+                    return std::nullopt;
+                if (i + 1 < taille && texte[i + 1] == Guillemet) {
+                    champ.append(Guillemet);
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            if (i < taille && texte[i] != Separateur_ && !FinDeLigne(texte[i]))
+                Refuser(ligne.Ligne, ligne.Nombre, QStringLiteral("texte après le guillemet fermant"));
+        } else {
+            const qsizetype debut = i;
+            while (i < taille && texte[i] != Separateur_ && !FinDeLigne(texte[i]))
+                ++i;
+            if (i >= taille && !Fini_)
+                return std::nullopt;
+            champ.append(texte.mid(debut, i - debut));
+        }
+        ++ligne.Nombre;
+        if (i < taille && texte[i] == Separateur_) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (i < taille && texte[i] == u'\r') {
+        if (i + 1 >= taille && !Fini_)
+            return std::nullopt;
+        ++i;
+    }
+    if (i < taille && texte[i] == u'\n')
+        ++i;
+    ligne.Blanche = !premierCite && ligne.Nombre == 1 && ligne.Champs[0].isEmpty();
+    Position_ = i;
+    Ligne_ = lignePhysique + 1;
+    return true;
+}

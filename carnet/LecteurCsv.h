@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <optional>
+
+class QIODevice;
+
+// Reads the rows of a CSV file as spreadsheets write it, a block at a time:
+// however large the file, only a megabyte of it and the row being read are
+// in memory.
+// - Encoding: UTF-8 with or without its byte-order mark, UTF-16 LE or BE
+//   with one; without a mark, bytes that are not valid UTF-8 are read as
+//   Windows-1252 (what Excel and LibreOffice write in French by default).
+// - Separator: a "sep=X" first line (Excel), else whichever of ";", "," and
+//   tab the first line holds most.
+// - Fields as RFC 4180 quotes them; CR LF, LF or a lone CR end a row.
+//   Blank lines are skipped.
+// The source must allow going back to its start (a file): it is read once
+// to choose the encoding, then again for the rows. Throws ERefusCarnet.
+class TLecteurCsv {
+public:
+    enum TCodage { Utf8, Utf16LE, Utf16BE, Windows1252 };
+
+    struct TLigne {
+        int Ligne = 0; // where the row starts in the file, from 1
+        qsizetype Nombre = 0; // fields used in Champs
+        QStringList Champs;    // reused from row to row
+        bool Blanche = false;  // an empty line: one empty field, not quoted
+    };
+
+    explicit TLecteurCsv(QIODevice &source);
+
+    TCodage Codage() const { return Codage_; }
+    QChar Separateur() const { return Separateur_; }
+    // At least as many as the rows left to read.
+    qsizetype LignesAuPlus() const { return LignesAuPlus_; }
+
+    // The next row; false at the end of the file.
+    bool Lire(TLigne &ligne);
+
+private:
+    void Analyser();
+    [[noreturn]] void Refuser(int ligne, qsizetype champ, const QString &raison) const;
+    void Decoder(const char *octets, qsizetype taille, QString &texte);
+    bool Remplir();
+    void ChoisirSeparateur();
+    // One row from Position_, or nothing when the buffer ends before it.
+    std::optional<bool> EssayerLigne(TLigne &ligne);
+
+    QIODevice &Source_;
+    TCodage Codage_ = Utf8;
+    std::optional<QStringDecoder> Decodeur_;
+    QChar Separateur_ = u';';
+    qsizetype LignesAuPlus_ = 0;
+
+    QString Tampon_;
+    qsizetype Position_ = 0;
+    bool Fini_ = false; // nothing more to read from the source
+    int Ligne_ = 1;
+    QStringList EnTete_; // the first row, to name fields in messages
+};

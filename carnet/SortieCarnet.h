@@ -1,0 +1,35 @@
+#pragma once
+
+#include "FluxSortie.h"
+
+#include <QString>
+
+// The target of an export. "-" (or nothing) is standard output; a regular
+// file or a new path is replaced in one step when Terminer() is reached,
+// and left as it was otherwise; anything else that exists (a device, a
+// FIFO, a terminal) is written directly, never replaced. Every failure
+// throws ERefusCarnet.
+class TSortieCarnet : public TFlux {
+public:
+    explicit TSortieCarnet(const QString &chemin);
+    ~TSortieCarnet() override;
+    TSortieCarnet(const TSortieCarnet &) = delete;
+    TSortieCarnet &operator=(const TSortieCarnet &) = delete;
+
+    void Ecrire(QByteArrayView octets) override;
+    void Terminer();
+
+    // True when a failure leaves the target as it was (a file replaced in
+    // one step): then "nothing was written" is true.
+    bool Atomique() const { return !Temporaire_.isEmpty(); }
+
+private:
+    [[noreturn]] void Echouer(int erreur) const;
+
+    QString Nom_;        // as the user gave it, for messages
+    QString Cible_;      // the file replaced, a link's target
+    QString Temporaire_; // empty unless replacing
+    int Fd_ = -1;
+    bool Propre_ = false; // our own descriptor, to close
+    bool Remplace_ = false; // an older file is there
+};
