@@ -75,7 +75,7 @@ void TestTableFiches::init()
 void TestTableFiches::routeDUnUsageTypique()
 {
     {
-        CarnetFactice carnet(Chemin());
+        TCarnetFactice carnet(Chemin());
         carnet.Table.ChargerFiches(); // first run: no file yet
         QCOMPARE(carnet.Table.NbFiches(), 1);
         carnet.Vue.Saisir(TextesNumero(1));
@@ -84,7 +84,7 @@ void TestTableFiches::routeDUnUsageTypique()
         carnet.Vue.Saisir(TextesNumero(2));
         carnet.Table.EnregistrerFiches();
     }
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 2);
     QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
@@ -100,7 +100,7 @@ void TestTableFiches::routeDUnUsageTypique()
     carnet.Table.EnregistrerFiches();
     QCOMPARE(LireOctets(Chemin()).size(), 3 * TailleFiche);
 
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 3);
     QStringList deuxieme = TextesNumero(2);
@@ -139,7 +139,7 @@ void TestTableFiches::deplacements()
     QFETCH(QStringList, affiches);
 
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     while (carnet.Table.Courant() < depart)
         carnet.Table.SuivantClick();
@@ -163,7 +163,7 @@ void TestTableFiches::deplacements()
 // "<<" and ">>" redisplay what they stored, so a long text comes back cut.
 void TestTableFiches::redisplayCoupeA255()
 {
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Vue.Nom.Remplacer(QString(300, 'n'));
     carnet.Table.PremierClick();
@@ -176,7 +176,7 @@ void TestTableFiches::redisplayCoupeA255()
 void TestTableFiches::sansLimiteDeCapacite()
 {
     EcrireOctets(Chemin(), CarnetNumerote(150));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 150);
     for (int n = 2; n <= 150; ++n) {
@@ -191,7 +191,7 @@ void TestTableFiches::sansLimiteDeCapacite()
     carnet.Table.EnregistrerFiches();
     QCOMPARE(LireOctets(Chemin()).size(), 151 * TailleFiche);
 
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 151);
     relu.Table.DernierClick();
@@ -221,7 +221,7 @@ void TestTableFiches::etatCoherentApresChargement()
     QFETCH(int, nombre);
 
     EcrireOctets(Chemin(), CarnetNumerote(5));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.DernierClick();
     carnet.Vue.Saisir(Saisis);
@@ -242,7 +242,7 @@ void TestTableFiches::etatCoherentApresChargement()
 void TestTableFiches::nouvelleFicheVideMemeSiLeSlotAServi()
 {
     EcrireOctets(Chemin(), CarnetNumerote(4));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     EcrireOctets(Chemin(), CarnetNumerote(3));
     carnet.Table.ChargerFiches();
@@ -269,7 +269,7 @@ void TestTableFiches::blanchimentEnregistre()
     QFETCH(bool, parSuivant);
 
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.SuivantClick();
     carnet.Vue.Saisir(TextesVides());
@@ -277,7 +277,7 @@ void TestTableFiches::blanchimentEnregistre()
         carnet.Table.SuivantClick();
     carnet.Table.EnregistrerFiches();
 
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 3);
     QCOMPARE(TextesFiche(relu.Table.Fiche(2)), TextesVides());
@@ -290,7 +290,7 @@ void TestTableFiches::rechargementOublieCeQuiNAPasEteEnregistre()
 {
     const QByteArray original = CarnetNumerote(2);
     EcrireOctets(Chemin(), original);
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Vue.Saisir(Saisis);
     carnet.Table.SuivantClick();
@@ -309,7 +309,7 @@ void TestTableFiches::premierEnregistrementCreeLeDossier()
     qputenv("XDG_DATA_HOME", QFile::encodeName(donnees));
     QCOMPARE(CheminFichier(), donnees + "/gravolin/peche.adr");
 
-    CarnetFactice carnet(CheminFichier());
+    TCarnetFactice carnet(CheminFichier());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 1);
     QVERIFY(!QDir(donnees).exists());
@@ -345,7 +345,7 @@ void TestTableFiches::rienDeChangeRienDEcrit()
     Vieillir(Chemin());
     const TTrace avant = Trace(Chemin());
 
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     if (geste == "parcours") {
         carnet.Table.DernierClick();
@@ -372,7 +372,7 @@ void TestTableFiches::seulLeChampChangeEstEcrit()
     const QByteArray autre = FicheBrute({"2 mai", "", "", "", ""}, "reste");
     EcrireOctets(Chemin(), FicheBrute({"1er mai", "1 g", "a\nb", secret, "Beau"}, "ancien") + autre);
 
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QVERIFY(!carnet.Table.Modifie());
     carnet.Vue.Telephone.Remplacer(QStringLiteral("Lac"));
@@ -393,7 +393,7 @@ void TestTableFiches::suivantSansMemoireLaisseLaTable()
     if (!EchecAllocationPossible())
         QSKIP("operator new is not this test's own here (valgrind)");
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.DernierClick();
     bool echec = false;
@@ -429,7 +429,7 @@ void TestTableFiches::suivantSansMemoireLaisseLaTable()
 void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
 {
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.SuivantClick();
     QVERIFY(QFile::remove(Chemin()));
@@ -440,7 +440,7 @@ void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
     QCOMPARE(carnet.Table.Courant(), 2);
     QCOMPARE(TextesFiche(carnet.Table.Fiche(2)), TextesNumero(2));
     QCOMPARE(carnet.Vue.Textes(), TextesVides());
-    for (const ChampTexteFactice &champ : carnet.Vue.Champs)
+    for (const TChampTexteFactice &champ : carnet.Vue.Champs)
         QVERIFY(!champ.SaisiePermise);
 
     carnet.Vue.Saisir(Saisis);
@@ -459,7 +459,7 @@ void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 2);
     QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
-    for (const ChampTexteFactice &champ : carnet.Vue.Champs)
+    for (const TChampTexteFactice &champ : carnet.Vue.Champs)
         QVERIFY(champ.SaisiePermise);
 }
 

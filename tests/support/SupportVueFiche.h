@@ -9,7 +9,7 @@
 #include <array>
 
 // One text field kept in memory, in place of an edit or of the memo.
-class ChampTexteFactice : public TControleTexte {
+class TChampTexteFactice : public TControleTexte {
 public:
     QString Texte() const override { return Texte_; }
     void Remplacer(const QString &texte) override { Texte_ = texte; }
@@ -24,11 +24,11 @@ private:
 
 // The five fields of the logbook window, without a window. The table keeps
 // references to them: never copy or move one.
-class VueFicheFactice {
+class TVueFicheFactice {
 public:
-    VueFicheFactice() = default;
-    VueFicheFactice(const VueFicheFactice &) = delete;
-    VueFicheFactice &operator=(const VueFicheFactice &) = delete;
+    TVueFicheFactice() = default;
+    TVueFicheFactice(const TVueFicheFactice &) = delete;
+    TVueFicheFactice &operator=(const TVueFicheFactice &) = delete;
 
     VueFiche Vue() { return {Nom, Prenom, Adresse, Telephone, EMail}; }
 
@@ -38,19 +38,19 @@ public:
     QStringList Textes() const;
 
     // In file order, as in a record.
-    std::array<ChampTexteFactice, 5> Champs;
-    ChampTexteFactice &Nom = Champs[0];
-    ChampTexteFactice &Prenom = Champs[1];
-    ChampTexteFactice &Adresse = Champs[2];
-    ChampTexteFactice &Telephone = Champs[3];
-    ChampTexteFactice &EMail = Champs[4];
+    std::array<TChampTexteFactice, 5> Champs;
+    TChampTexteFactice &Nom = Champs[0];
+    TChampTexteFactice &Prenom = Champs[1];
+    TChampTexteFactice &Adresse = Champs[2];
+    TChampTexteFactice &Telephone = Champs[3];
+    TChampTexteFactice &EMail = Champs[4];
 };
 
 // A table driven through a fake view: what the logbook window would own.
-struct CarnetFactice {
-    explicit CarnetFactice(const QString &chemin) : Table(Vue.Vue(), chemin) {}
+struct TCarnetFactice {
+    explicit TCarnetFactice(const QString &chemin) : Table(Vue.Vue(), chemin) {}
 
-    VueFicheFactice Vue;
+    TVueFicheFactice Vue;
     TTableFiches Table;
 };
 
