@@ -1,6 +1,7 @@
 #include "Demarrage.h"
 
 #include "Accelerateurs.h"
+#include "ApresPremierAffichage.h"
 #include "BoiteMessage.h"
 #include "CheminFichier.h"
 #include "FinEcranPerdu.h"
@@ -20,6 +21,7 @@
 #include <QSessionManager>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -193,15 +195,25 @@ QIcon IconeProgramme()
 
 }
 
-void PreparerApplication(QApplication &application)
+void PreparerAvantAffichage(QApplication &application)
 {
-    InstallerTraductions(application);
     InstallerAccelerateurs();
-    QApplication::setWindowIcon(IconeProgramme());
     // Lets the desktop tie the running windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gravolin"));
     QApplication::setQuitOnLastWindowClosed(false);
     TerminerSurSignal(application);
+}
+
+void PreparerApresAffichage(QApplication &application)
+{
+    InstallerTraductions(application);
+    QApplication::setWindowIcon(IconeProgramme());
+}
+
+void PreparerApplication(QApplication &application)
+{
+    PreparerAvantAffichage(application);
+    PreparerApresAffichage(application);
 }
 
 std::optional<int> RepondreAuxOptions(int argc, char **argv)
@@ -243,9 +255,11 @@ int Lancer(QApplication &application, bool codageDisponible)
         MontrerErreur(nullptr, message);
         return 1;
     }
-    PreparerApplication(application);
+    PreparerAvantAffichage(application);
     TFenetresProgramme fenetres;
     fenetres.MontrerAccueil();
+    // Nothing on the welcome window needs them: it shows without waiting.
+    ApresPremierAffichage([&application] { PreparerApresAffichage(application); });
     return QApplication::exec();
 }
 
@@ -254,7 +268,9 @@ int Demarrer(int argc, char **argv)
     // Not the application's name: the window class (WM_CLASS), which the
     // desktop entry names, stays the executable's.
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
-    if (const std::optional<int> fin = RepondreAuxOptions(argc, argv))
+    // No option, no parser: it would load Qt's French texts for nothing.
+    const bool options = std::any_of(argv + 1, argv + argc, [](const char *argument) { return argument[0] == '-'; });
+    if (const std::optional<int> fin = options ? RepondreAuxOptions(argc, argv) : std::nullopt)
         return *fin;
     if (!EcranDisponible()) {
         std::fprintf(stderr,

@@ -3,6 +3,7 @@
 // every one of its controls stays on the screen's free area, the text still
 // fits its controls, and each window can still be made larger.
 
+#include "Apparence.h"
 #include "Banc.h"
 
 #include <QGuiApplication>
@@ -67,8 +68,10 @@ void TestPetitEcran::toutTientSurLEcran()
 {
     QFETCH(QString, nom);
     const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
-    // The run really has a screen too small for the windows at full scale.
-    QVERIFY2(libre.height() < 500, qPrintable(QStringLiteral("%1×%2").arg(libre.width()).arg(libre.height())));
+    // The run really has a screen too small for the logbook window (442
+    // design pixels high, frame included) at the text's full scale.
+    QVERIFY2(442 * Apparence::Echelle() > libre.height(),
+             qPrintable(QStringLiteral("%1×%2").arg(libre.width()).arg(libre.height())));
     TFenetre *fenetre = Montree(nom);
     QVERIFY(fenetre != nullptr);
 
@@ -111,8 +114,9 @@ void TestPetitEcran::agrandieSansRienDeplacer()
     for (const QWidget *controle : fenetre->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         QCOMPARE(controle->geometry(), places.value(controle->objectName()));
     // Never smaller than designed.
-    fenetre->windowHandle()->resize(concue / 2);
-    QTRY_COMPARE(fenetre->size(), concue);
+    fenetre->resize(concue / 2);
+    QCOMPARE(fenetre->size(), concue);
+    QCOMPARE(fenetre->minimumSize(), concue);
 }
 
 GRAVOLIN_TESTS_FENETRES(TestPetitEcran)
