@@ -169,7 +169,7 @@ int Mesurer(const std::string &quoi, const QString &chemin, int nombre)
             LireTout(brut, tampon->Octets, taille);
         });
     } else if (quoi == "chargement") {
-        CarnetFactice carnet(chemin);
+        TCarnetFactice carnet(chemin);
         secondes = Secondes([&] { carnet.Table.ChargerFiches(); });
         if (carnet.Table.NbFiches() != nombre)
             Echouer("the load found " + std::to_string(carnet.Table.NbFiches()) + " entries");
@@ -178,7 +178,7 @@ int Mesurer(const std::string &quoi, const QString &chemin, int nombre)
         LireTout(brut, tampon.Octets, taille);
         secondes = Secondes([&] { RemplacementAtomique(brut, dossier, tampon.Octets, taille); });
     } else if (quoi == "enregistrement") {
-        CarnetFactice carnet(chemin);
+        TCarnetFactice carnet(chemin);
         carnet.Table.ChargerFiches();
         // A save with no change writes nothing: one edit makes it write all.
         carnet.Vue.Nom.Remplacer(carnet.Vue.Nom.Texte() + QStringLiteral("."));

@@ -22,7 +22,7 @@ else
     echec "installer le paquet demande d'être root ou d'avoir « sudo » sans mot de passe"
 fi
 for outil in dpkg dpkg-deb dpkg-shlibdeps lintian xvfb-run xauth xdotool openbox; do
-    command -v "$outil" >/dev/null 2>&1 || echec "outil absent : $outil (voir scripts/paquets-debian.txt)"
+    command -v "$outil" >/dev/null 2>&1 || echec "outil absent : $outil (voir scripts/paquets-tests.txt)"
 done
 
 # Never replace, then remove, a copy the owner of this machine installed on purpose.

@@ -19,10 +19,11 @@ QColor clWindowText()
 
 QFont PoliceConception()
 {
-    const QString famille = QStringLiteral("MS Sans Serif");
-    QFont police = QFontDatabase::families().contains(famille, Qt::CaseInsensitive)
-        ? QFont(famille)
-        : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Asked once for the three windows: listing the machine's fonts is a
+    // good part of the start-up.
+    static const bool msSansSerif = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"));
+    QFont police = msSansSerif ? QFont(QStringLiteral("MS Sans Serif"))
+                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     police.setPointSize(8);
     return police;
 }

@@ -1,6 +1,7 @@
 #include "Demarrage.h"
 
 #include "Accelerateurs.h"
+#include "ApresPremierAffichage.h"
 #include "BoiteMessage.h"
 #include "CheminFichier.h"
 #include "FinParSignal.h"
@@ -18,6 +19,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 
 TFenetresProgramme::TFenetresProgramme()
@@ -121,16 +123,26 @@ QIcon IconeProgramme()
 
 }
 
-void PreparerApplication(QApplication &application)
+void PreparerAvantAffichage(QApplication &application)
 {
-    InstallerTraductions(application);
     InstallerAccelerateurs();
-    QApplication::setWindowIcon(IconeProgramme());
     // Lets the desktop tie the running windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.gravolin"));
     QApplication::setQuitOnLastWindowClosed(false);
     ProtegerLesEntreesSorties();
     TerminerSurSignal(application);
+}
+
+void PreparerApresAffichage(QApplication &application)
+{
+    InstallerTraductions(application);
+    QApplication::setWindowIcon(IconeProgramme());
+}
+
+void PreparerApplication(QApplication &application)
+{
+    PreparerAvantAffichage(application);
+    PreparerApresAffichage(application);
 }
 
 std::optional<int> RepondreAuxOptions(int argc, char **argv)
@@ -172,9 +184,11 @@ int Lancer(QApplication &application, bool codageDisponible)
         MontrerErreur(nullptr, message);
         return 1;
     }
-    PreparerApplication(application);
+    PreparerAvantAffichage(application);
     TFenetresProgramme fenetres;
     fenetres.MontrerAccueil();
+    // Nothing on the welcome window needs them: it shows without waiting.
+    ApresPremierAffichage([&application] { PreparerApresAffichage(application); });
     return QApplication::exec();
 }
 
@@ -185,7 +199,9 @@ int Demarrer(int argc, char **argv)
     // Before anything opens a file.
     ProtegerLesEntreesSorties();
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
-    if (const std::optional<int> fin = RepondreAuxOptions(argc, argv))
+    // No option, no parser: it would load Qt's French texts for nothing.
+    const bool options = std::any_of(argv + 1, argv + argc, [](const char *argument) { return argument[0] == '-'; });
+    if (const std::optional<int> fin = options ? RepondreAuxOptions(argc, argv) : std::nullopt)
         return *fin;
     if (!EcranDisponible()) {
         std::fprintf(stderr,

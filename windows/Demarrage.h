@@ -49,6 +49,11 @@ bool InstallerTraductions(QCoreApplication &application);
 // program ends only when asked to, never because its last window was
 // hidden: one of the welcome and logbook windows is always on screen.
 void PreparerApplication(QApplication &application);
+// The same in two steps: what must be in place before the first window
+// shows (keys, signals), and what can wait until it has been painted
+// (Qt's French texts, the icon).
+void PreparerAvantAffichage(QApplication &application);
+void PreparerApresAffichage(QApplication &application);
 
 // "--help" and "--version", answered on standard output before anything
 // needs a display. Returns the exit status when one of them was asked.

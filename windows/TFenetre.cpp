@@ -14,21 +14,42 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+// The scale of the screen's text, or less where the designed window, frame
+// included, would not fit the screen's free area at that scale.
+double EchelleQuiTient(QSize exterieur, const QScreen *ecran)
+{
+    const double texte = Apparence::Echelle();
+    if (ecran == nullptr || exterieur.isEmpty())
+        return texte;
+    const QRect libre = ecran->availableGeometry();
+    return std::min({texte, double(libre.width()) / exterieur.width(), double(libre.height()) / exterieur.height()});
+}
+
+}
+
 TFenetre::TFenetre(const QString &titre, QRect conception, const QColor &fond, const QColor &couleurPolice)
-    : Echelle_(Apparence::Echelle())
+    : Echelle_(EchelleQuiTient(conception.size(), QGuiApplication::primaryScreen()))
 {
     setWindowTitle(titre);
-    setFont(Apparence::PoliceConception());
+    QFont police = Apparence::PoliceConception();
+    // Shrunk to fit a small screen, the text shrinks with the geometry.
+    if (const double texte = Apparence::Echelle(); Echelle_ < texte)
+        police.setPointSizeF(police.pointSizeF() * Echelle_ / texte);
+    setFont(police);
     QPalette couleurs = palette();
     couleurs.setColor(QPalette::Window, fond);
     couleurs.setColor(QPalette::WindowText, couleurPolice);
     setPalette(couleurs);
     setAutoFillBackground(true);
-    // Qt places a window by its frame but sizes it by its inside. The size
-    // is fixed: the controls stay where they were drawn, so a smaller
-    // window would hide some and a larger one would only show empty room.
-    setFixedSize(Pixels(conception.width() - 2 * BordConception),
-           Pixels(conception.height() - 2 * BordConception - TitreConception));
+    // Qt places a window by its frame but sizes it by its inside. The
+    // designed size is the smallest: nothing is ever cut off. A larger
+    // window keeps its controls where they were drawn.
+    const QSize concue(Pixels(conception.width() - 2 * BordConception),
+                       Pixels(conception.height() - 2 * BordConception - TitreConception));
+    setMinimumSize(concue);
+    resize(concue);
     QPoint position(Pixels(conception.left()), Pixels(conception.top()));
     // Scaled up for large text, the designed place may run off a small
     // screen: the whole window stays on it.

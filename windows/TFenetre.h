@@ -11,7 +11,9 @@ class QPushButton;
 
 // A window laid out as it was designed: at 96 dpi, in the pixels of a
 // classic Windows frame. Every position and size given here is in those
-// design pixels and is scaled with the screen's text.
+// design pixels and is scaled with the screen's text, or less where the
+// window would not fit the screen. The window can be made larger, never
+// smaller than designed.
 class TFenetre : public QWidget {
     Q_OBJECT
 

@@ -356,7 +356,7 @@ void TestCommandeCarnet::sortieEcriteSansEtreRemplacee()
 {
     QFETCH(QString, sortie);
     QFETCH(bool, sansPrivileges);
-    DossierSansPrivileges donnees;
+    TDossierSansPrivileges donnees;
     const QString carnet = donnees.Chemin("peche.adr");
     EcrireOctets(carnet, FicheAccentuee());
     ::chmod(QFile::encodeName(carnet).constData(), 0644);

@@ -221,7 +221,7 @@ void TestCheminsSpeciaux::verificationSansEcrire()
 {
     QFETCH(QString, cas);
     QFETCH(QString, attendu);
-    DossierSansPrivileges dossier;
+    TDossierSansPrivileges dossier;
     QVERIFY(dossier.EstValide());
     QString chemin = dossier.Chemin(QStringLiteral("gravolin/peche.adr"));
     QVERIFY(QDir().mkpath(dossier.Chemin(QStringLiteral("gravolin"))));

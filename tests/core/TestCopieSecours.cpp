@@ -72,12 +72,12 @@ private slots:
     void laDerniereParCarnet();
 
 private:
-    std::unique_ptr<DossierSansPrivileges> Dossier_;
+    std::unique_ptr<TDossierSansPrivileges> Dossier_;
 };
 
 void TestCopieSecours::init()
 {
-    Dossier_ = std::make_unique<DossierSansPrivileges>();
+    Dossier_ = std::make_unique<TDossierSansPrivileges>();
     QVERIFY(Dossier_->EstValide());
 }
 

@@ -71,7 +71,7 @@ void TestFormatFichier::stockageDUnTexte()
     QFETCH(QString, saisi);
     QFETCH(QByteArray, stocke);
 
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches(); // no file yet: one empty entry
     QStringList textes = TextesVides();
     textes[champ] = saisi;
@@ -91,7 +91,7 @@ void TestFormatFichier::stockageDUnTexte()
             QCOMPARE(ecrit.at(autre * 256), '\0');
 
     // What a reload shows is the stored text, cut where it was cut.
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Vue.Textes().at(champ), TexteAnsi::VersTexte(stocke.mid(1)));
 }
@@ -102,7 +102,7 @@ void TestFormatFichier::suiteDuChampGardee()
 {
     const QByteArray fiche = FicheBrute({"un long texte", "", "", "", ""}, "DECHETS");
     EcrireOctets(Chemin(), fiche);
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Vue.Nom.Remplacer(QStringLiteral("court"));
     carnet.Table.EnregistrerFiches();
@@ -120,7 +120,7 @@ void TestFormatFichier::fichierFaitMain()
     QCOMPARE(original.size(), 3 * TailleFiche + 700);
     EcrireOctets(Chemin(), original);
 
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 3);
     const QList<QStringList> attendues{

@@ -304,7 +304,7 @@ void TestRemplacementCarnet::sauvegardeParCopieQuandLeLienEchoue()
     // (EXDEV) and the backup is a copy.
     if (!EstRoot())
         QSKIP("mounting a disk needs root (CI runs as root)");
-    DisqueMemoire autreDisque(1 << 20);
+    TDisqueMemoire autreDisque(1 << 20);
     QVERIFY2(autreDisque.EstMonte(), qPrintable(autreDisque.Erreur()));
     QVERIFY(QFile::link(autreDisque.Chemin(), SauvegardesCarnet::Dossier(Chemin_)));
 
@@ -334,7 +334,7 @@ void TestRemplacementCarnet::sauvegardeImpossibleNeBloquePas_data()
 void TestRemplacementCarnet::sauvegardeImpossibleNeBloquePas()
 {
     QFETCH(bool, sansDroits);
-    DossierSansPrivileges dossier;
+    TDossierSansPrivileges dossier;
     QVERIFY(dossier.EstValide());
     const QString chemin = dossier.Chemin(QStringLiteral("peche.adr"));
     const QString sauvegardes = SauvegardesCarnet::Dossier(chemin);
@@ -408,7 +408,7 @@ void TestRemplacementCarnet::horlogeQuiReculeGardeLesDernieres()
 // user is only warned.
 void TestRemplacementCarnet::apresLeRenommageRienNEchoue()
 {
-    DossierSansPrivileges dossier;
+    TDossierSansPrivileges dossier;
     QVERIFY(dossier.EstValide());
     const QString chemin = dossier.Chemin(QStringLiteral("gravolin/peche.adr"));
     QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));

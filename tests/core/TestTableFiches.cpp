@@ -87,7 +87,7 @@ void TestTableFiches::init()
 void TestTableFiches::routeDUnUsageTypique()
 {
     {
-        CarnetFactice carnet(Chemin());
+        TCarnetFactice carnet(Chemin());
         carnet.Table.ChargerFiches(); // first run: no file yet
         QCOMPARE(carnet.Table.NbFiches(), 1);
         carnet.Vue.Saisir(TextesNumero(1));
@@ -96,7 +96,7 @@ void TestTableFiches::routeDUnUsageTypique()
         carnet.Vue.Saisir(TextesNumero(2));
         carnet.Table.EnregistrerFiches();
     }
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 2);
     QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
@@ -112,7 +112,7 @@ void TestTableFiches::routeDUnUsageTypique()
     carnet.Table.EnregistrerFiches();
     QCOMPARE(LireOctets(Chemin()).size(), 3 * TailleFiche);
 
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 3);
     QStringList deuxieme = TextesNumero(2);
@@ -151,7 +151,7 @@ void TestTableFiches::deplacements()
     QFETCH(QStringList, affiches);
 
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     while (carnet.Table.Courant() < depart)
         carnet.Table.SuivantClick();
@@ -175,7 +175,7 @@ void TestTableFiches::deplacements()
 // "<<" and ">>" redisplay what they stored, so a long text comes back cut.
 void TestTableFiches::redisplayCoupeA255()
 {
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Vue.Nom.Remplacer(QString(300, 'n'));
     carnet.Table.PremierClick();
@@ -188,7 +188,7 @@ void TestTableFiches::redisplayCoupeA255()
 void TestTableFiches::sansLimiteDeCapacite()
 {
     EcrireOctets(Chemin(), CarnetNumerote(150));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 150);
     for (int n = 2; n <= 150; ++n) {
@@ -203,7 +203,7 @@ void TestTableFiches::sansLimiteDeCapacite()
     carnet.Table.EnregistrerFiches();
     QCOMPARE(LireOctets(Chemin()).size(), 151 * TailleFiche);
 
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 151);
     relu.Table.DernierClick();
@@ -233,7 +233,7 @@ void TestTableFiches::etatCoherentApresChargement()
     QFETCH(int, nombre);
 
     EcrireOctets(Chemin(), CarnetNumerote(5));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.DernierClick();
     carnet.Vue.Saisir(Saisis);
@@ -259,7 +259,7 @@ void TestTableFiches::etatCoherentApresChargement()
 void TestTableFiches::nouvelleFicheVideMemeSiLeSlotAServi()
 {
     EcrireOctets(Chemin(), CarnetNumerote(4));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     EcrireOctets(Chemin(), CarnetNumerote(3));
     carnet.Table.ChargerFiches();
@@ -286,7 +286,7 @@ void TestTableFiches::blanchimentEnregistre()
     QFETCH(bool, parSuivant);
 
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.SuivantClick();
     carnet.Vue.Saisir(TextesVides());
@@ -294,7 +294,7 @@ void TestTableFiches::blanchimentEnregistre()
         carnet.Table.SuivantClick();
     carnet.Table.EnregistrerFiches();
 
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 3);
     QCOMPARE(TextesFiche(relu.Table.Fiche(2)), TextesVides());
@@ -307,7 +307,7 @@ void TestTableFiches::rechargementOublieCeQuiNAPasEteEnregistre()
 {
     const QByteArray original = CarnetNumerote(2);
     EcrireOctets(Chemin(), original);
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Vue.Saisir(Saisis);
     carnet.Table.SuivantClick();
@@ -326,7 +326,7 @@ void TestTableFiches::premierEnregistrementCreeLeDossier()
     qputenv("XDG_DATA_HOME", QFile::encodeName(donnees));
     QCOMPARE(CheminFichier(), donnees + "/gravolin/peche.adr");
 
-    CarnetFactice carnet(CheminFichier());
+    TCarnetFactice carnet(CheminFichier());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 1);
     QVERIFY(!QDir(donnees).exists());
@@ -362,7 +362,7 @@ void TestTableFiches::rienDeChangeRienDEcrit()
     Vieillir(Chemin());
     const TTrace avant = Trace(Chemin());
 
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     if (geste == "parcours") {
         carnet.Table.DernierClick();
@@ -389,7 +389,7 @@ void TestTableFiches::seulLeChampChangeEstEcrit()
     const QByteArray autre = FicheBrute({"2 mai", "", "", "", ""}, "reste");
     EcrireOctets(Chemin(), FicheBrute({"1er mai", "1 g", "a\nb", secret, "Beau"}, "ancien") + autre);
 
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QVERIFY(!carnet.Table.Modifie());
     carnet.Vue.Telephone.Remplacer(QStringLiteral("Lac"));
@@ -410,7 +410,7 @@ void TestTableFiches::suivantSansMemoireLaisseLaTable()
     if (!EchecAllocationPossible())
         QSKIP("operator new is not this test's own here (valgrind)");
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.DernierClick();
     bool echec = false;
@@ -446,7 +446,7 @@ void TestTableFiches::suivantSansMemoireLaisseLaTable()
 void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
 {
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.SuivantClick();
     QVERIFY(QFile::remove(Chemin()));
@@ -457,7 +457,7 @@ void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
     QCOMPARE(carnet.Table.Courant(), 2);
     QCOMPARE(TextesFiche(carnet.Table.Fiche(2)), TextesNumero(2));
     QCOMPARE(carnet.Vue.Textes(), TextesVides());
-    for (const ChampTexteFactice &champ : carnet.Vue.Champs)
+    for (const TChampTexteFactice &champ : carnet.Vue.Champs)
         QVERIFY(!champ.SaisiePermise);
 
     carnet.Vue.Saisir(Saisis);
@@ -476,7 +476,7 @@ void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 2);
     QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
-    for (const ChampTexteFactice &champ : carnet.Vue.Champs)
+    for (const TChampTexteFactice &champ : carnet.Vue.Champs)
         QVERIFY(champ.SaisiePermise);
 }
 
@@ -517,12 +517,12 @@ void TestTableFiches::montrerToutOuRien()
     QFETCH(Geste, geste);
     QFETCH(int, champ);
     EcrireOctets(Chemin(), CarnetNumerote(4));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.SuivantClick();
     carnet.Table.SuivantClick();
     carnet.Vue.Saisir(Saisis);
-    ChampTexteFactice &fragile = carnet.Vue.Champs[std::size_t(champ)];
+    TChampTexteFactice &fragile = carnet.Vue.Champs[std::size_t(champ)];
     fragile.PanneAEcriture = fragile.Ecritures + 1;
 
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, Faire(carnet.Table, geste));
@@ -542,10 +542,10 @@ void TestTableFiches::montrerToutOuRien()
 void TestTableFiches::ecranMeleRienNEstMemorise()
 {
     EcrireOctets(Chemin(), CarnetNumerote(3));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Table.SuivantClick();
-    ChampTexteFactice &fragile = carnet.Vue.Champs[2];
+    TChampTexteFactice &fragile = carnet.Vue.Champs[2];
     fragile.PanneAEcriture = fragile.Ecritures + 1;
     fragile.PanneDurable = true;
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, carnet.Table.SuivantClick());
@@ -572,7 +572,7 @@ void TestTableFiches::octetsApresLaDerniereFicheGardes()
 {
     const QByteArray coupe = CarnetNumerote(1).left(TailleFiche - 1);
     EcrireOctets(Chemin(), coupe);
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 1);
     QCOMPARE(carnet.Vue.Textes(), TextesVides());
@@ -585,7 +585,7 @@ void TestTableFiches::octetsApresLaDerniereFicheGardes()
     const QByteArray ecrit = LireOctets(Chemin());
     QCOMPARE(ecrit.size(), 2 * TailleFiche + TailleFiche - 1);
     QCOMPARE(ecrit.sliced(2 * TailleFiche), coupe);
-    CarnetFactice relu(Chemin());
+    TCarnetFactice relu(Chemin());
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 2);
     QCOMPARE(relu.Vue.Textes(), Saisis);
@@ -604,7 +604,7 @@ void TestTableFiches::carnetDisparuNEstPasUnCarnetVide()
     QVERIFY(QFile::link(disque, lien));
     const QString chemin = lien + QStringLiteral("/peche.adr");
     {
-        CarnetFactice carnet(chemin);
+        TCarnetFactice carnet(chemin);
         carnet.Table.ChargerFiches(); // first run: nothing asked
         carnet.Vue.Saisir(Saisis);
         carnet.Table.SuivantClick();
@@ -614,7 +614,7 @@ void TestTableFiches::carnetDisparuNEstPasUnCarnetVide()
     QVERIFY(QFile::remove(lien));
     QVERIFY(QFile::link(pointDeMontage, lien));
 
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     try {
         carnet.Table.ChargerFiches();
         QFAIL("a missing logbook loaded as an empty one");
@@ -631,7 +631,7 @@ void TestTableFiches::carnetDisparuNEstPasUnCarnetVide()
     QCOMPARE(carnet.Table.NbFiches(), 1);
     carnet.Vue.Saisir(TextesNumero(1));
     carnet.Table.EnregistrerFiches();
-    CarnetFactice neuf(chemin);
+    TCarnetFactice neuf(chemin);
     neuf.Table.ChargerFiches();
     QCOMPARE(neuf.Vue.Textes(), TextesNumero(1));
 }
@@ -656,7 +656,7 @@ void TestTableFiches::memoLuAvecSautsSeulsJamaisCoupe()
     QFETCH(QByteArray, lu);
     QFETCH(QByteArray, stocke);
     EcrireOctets(Chemin(), FicheBrute({"1er mai", "", lu, "", ""}));
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     // What the memo does to a text it is given.
     const QString montre = TexteChamp::AvecSautsCRLF(carnet.Vue.Adresse.Texte());
@@ -671,7 +671,7 @@ void TestTableFiches::avertissementsDuDernierEnregistrement()
 {
     EcrireOctets(Chemin(), CarnetNumerote(2));
     EcrireOctets(Dossier_->filePath(QStringLiteral("sauvegardes")), "pas un dossier");
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Vue.Saisir(Saisis);
     carnet.Table.EnregistrerFiches();

@@ -164,12 +164,12 @@ void TestVerrouCarnet::verrouImpossible_data()
 void TestVerrouCarnet::verrouImpossible()
 {
     QFETCH(bool, disque);
-    std::unique_ptr<DisqueMemoire> memoire;
+    std::unique_ptr<TDisqueMemoire> memoire;
     QString carnet = Dossier_->filePath(QStringLiteral("peche.adr"));
     if (disque) {
         if (!EstRoot())
             QSKIP("mounting a disk needs root (CI runs as root)");
-        memoire = std::make_unique<DisqueMemoire>(1 << 20);
+        memoire = std::make_unique<TDisqueMemoire>(1 << 20);
         QVERIFY2(memoire->EstMonte(), qPrintable(memoire->Erreur()));
         carnet = memoire->Chemin(QStringLiteral("peche.adr"));
         EcrireOctets(carnet, "carnet");

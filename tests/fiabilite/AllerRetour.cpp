@@ -58,7 +58,7 @@ QString VerifierAllerRetour(QByteArrayView octets)
     const QString chemin = Dossier().filePath(QStringLiteral("peche.adr"));
     if (QString erreur = Ecrire(chemin, octets); !erreur.isEmpty())
         return erreur;
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     try {
         carnet.Table.ChargerFiches();
         const qsizetype entieres = octets.size() / TailleFiche;

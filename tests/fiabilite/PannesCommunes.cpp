@@ -2,15 +2,31 @@
 
 #include "CarnetsConnus.h"
 #include "SupportOctets.h"
+#include "SupportSansPrivileges.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/mount.h>
 
 QByteArray CarnetDeDepart()
 {
     return CarnetsConnus::Octets(CarnetsConnus::Court());
+}
+
+bool PoserCarnetDeDepart(const QString &chemin)
+{
+    if (!QFileInfo(chemin).dir().exists())
+        return false;
+    EcrireOctets(chemin, CarnetDeDepart());
+    return true;
+}
+
+void PoserCarnetSansPrivileges(const QString &chemin)
+{
+    EcrireOctets(chemin, CarnetDeDepart());
+    DonnerAuSansPrivileges(chemin);
 }
 
 QStringList TextesNouvelleFiche(int numero)
@@ -21,7 +37,7 @@ QStringList TextesNouvelleFiche(int numero)
             QStringLiteral("Soleil, %1 °C").arg(n)};
 }
 
-void AjouterFiches(CarnetFactice &carnet, int nombre)
+void AjouterFiches(TCarnetFactice &carnet, int nombre)
 {
     carnet.Table.DernierClick();
     const int premiere = carnet.Table.NbFiches() + 1;
@@ -55,7 +71,7 @@ QString Ecart(const QString &chemin, const QByteArray &octets)
 
 QString EcartAuChargement(const QString &chemin, int nombre, int derniere)
 {
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     const QString erreur = MessageErreur([&] { carnet.Table.ChargerFiches(); });
     if (!erreur.isEmpty())
         return QStringLiteral("the load failed: ") + erreur;

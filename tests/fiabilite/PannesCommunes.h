@@ -13,13 +13,21 @@
 // The logbook that each fault test starts from, already on disk.
 QByteArray CarnetDeDepart();
 
+// Writes CarnetDeDepart() at chemin when its folder exists, and says
+// whether it did: a folder still to make is left for the save to create.
+bool PoserCarnetDeDepart(const QString &chemin);
+
+// Writes CarnetDeDepart() at chemin and gives the file to the unprivileged
+// user, who runs the logbook in the permission tests.
+void PoserCarnetSansPrivileges(const QString &chemin);
+
 // The texts typed into the new entries of a test: different for each.
 QStringList TextesNouvelleFiche(int numero);
 
 // Adds nombre entries after the last one and types their texts, as ">"
 // on the last entry and typing would. The last one stays in the fields,
 // not yet stored.
-void AjouterFiches(CarnetFactice &carnet, int nombre);
+void AjouterFiches(TCarnetFactice &carnet, int nombre);
 
 // The table's entries 1 to NbFiches as a save writes them.
 QByteArray OctetsTable(const TTableFiches &table);

@@ -51,7 +51,7 @@ void TestChargementAleatoire::parLaTableEtUnFichier()
         EcrireOctets(chemin, octets);
         const auto entieres = static_cast<std::int32_t>(octets.size() / TailleFiche);
 
-        CarnetFactice carnet(chemin);
+        TCarnetFactice carnet(chemin);
         carnet.Table.ChargerFiches();
         QCOMPARE(carnet.Table.NbFiches(), std::max(entieres, 1));
         // Every entry passes through the fields and is stored back: with
@@ -62,7 +62,7 @@ void TestChargementAleatoire::parLaTableEtUnFichier()
 
         QVERIFY2(LireOctets(chemin) == octets, qPrintable(QStringLiteral("file %1 (%2 bytes) not saved back as loaded").arg(i).arg(octets.size())));
 
-        CarnetFactice relu(chemin);
+        TCarnetFactice relu(chemin);
         relu.Table.ChargerFiches();
         QCOMPARE(relu.Table.NbFiches(), std::max(entieres, 1));
     }

@@ -192,7 +192,7 @@ void TestCoupureSauvegarde::chaqueCoupureLaisseUnCarnetEntier()
 
 void TestCoupureSauvegarde::VerifierChargement(const QByteArray &octets)
 {
-    CarnetFactice carnet(Chemin_);
+    TCarnetFactice carnet(Chemin_);
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), octets.size() / TailleFiche);
     QCOMPARE(carnet.Table.Courant(), 1);

@@ -207,7 +207,7 @@ void TestFichiersAbimes::Verifier(const QByteArray &contenu, int nbFiches, const
 
     const QString chemin = Dossier_.filePath(QStringLiteral("peche.adr"));
     EcrireOctets(chemin, contenu);
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     // What the fields held before is gone once the file is loaded.
     carnet.Vue.Saisir({"ancien", "texte", "d'une", "autre", "fiche"});
     carnet.Table.ChargerFiches();
@@ -228,7 +228,7 @@ void TestFichiersAbimes::Verifier(const QByteArray &contenu, int nbFiches, const
     // the junk after each text and a partial record at the end included.
     QVERIFY2(LireOctets(chemin) == contenu, "the saved logbook differs from the one loaded");
 
-    CarnetFactice relu(chemin);
+    TCarnetFactice relu(chemin);
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), nbFiches);
     QCOMPARE(relu.Vue.Textes(), premiere);

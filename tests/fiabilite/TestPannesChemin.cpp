@@ -101,7 +101,7 @@ void TestPannesChemin::cheminImpossible()
     if (!obstacleSurDisque.isEmpty())
         EcrireOctets(obstacleSurDisque, contenu);
 
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     carnet.Vue.Saisir(TextesNouvelleFiche(9));
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), message);
     QCOMPARE(carnet.Table.NbFiches(), 0);
@@ -132,7 +132,7 @@ void TestPannesChemin::dossierAbsentEstCree()
 {
     // The first save makes every missing folder on the way.
     const QString chemin = NouveauDossier() + QStringLiteral("/share/gravolin/peche.adr");
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QString());
     QCOMPARE(carnet.Table.NbFiches(), 1);
     AjouterFiches(carnet, 2);
@@ -146,12 +146,11 @@ void TestPannesChemin::plusAucunDescripteur()
     // The process may open no more files: a real limit, set in a child so
     // that this test's own process keeps its descriptors (as an unprivileged
     // user, like the program).
-    DossierSansPrivileges dossier;
+    TDossierSansPrivileges dossier;
     QVERIFY(dossier.EstValide());
     const QString chemin = dossier.Chemin(QStringLiteral("peche.adr"));
+    PoserCarnetSansPrivileges(chemin);
     const QByteArray ancien = CarnetDeDepart();
-    EcrireOctets(chemin, ancien);
-    DonnerAuSansPrivileges(chemin);
     const QString raison = ExecuterSansPrivileges([&] {
         rlimit limite{};
         Exiger(::getrlimit(RLIMIT_NOFILE, &limite) == 0, QStringLiteral("getrlimit"));
@@ -168,7 +167,7 @@ void TestPannesChemin::plusAucunDescripteur()
         const auto liberer = [&] { Exiger(::setrlimit(RLIMIT_NOFILE, &limite) == 0, QStringLiteral("setrlimit")); };
         const QString tropDeFichiers = QStringLiteral("Too many open files");
 
-        CarnetFactice carnet(chemin);
+        TCarnetFactice carnet(chemin);
         bloquer();
         QString message = MessageErreur([&] { carnet.Table.ChargerFiches(); });
         liberer();
@@ -218,7 +217,7 @@ void TestPannesChemin::fichierChangeEntreChargementEtSauvegarde()
     QFETCH(QString, message);
     const QString chemin = NouveauDossier() + QStringLiteral("/peche.adr");
     EcrireOctets(chemin, CarnetDeDepart());
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     carnet.Table.ChargerFiches();
     AjouterFiches(carnet, 2);
 
@@ -272,7 +271,7 @@ void TestPannesChemin::unLecteurGardeLAncienCarnet()
     const QString chemin = NouveauDossier() + QStringLiteral("/peche.adr");
     const QByteArray ancien = CarnetDeDepart();
     EcrireOctets(chemin, ancien);
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     carnet.Table.ChargerFiches();
     AjouterFiches(carnet, 4);
 
@@ -299,7 +298,7 @@ void TestPannesChemin::lienEtDroitsGardes()
     QVERIFY(QFile::setPermissions(vrai, QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QFile::link(QStringLiteral("../documents/carnet.adr"), chemin));
 
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 3);
     AjouterFiches(carnet, 1);

@@ -70,13 +70,13 @@ void TestPannesDisque::disquePleinAChaqueEtape()
     QFETCH(qint64, libres);
     QFETCH(QString, message);
 
-    DisqueMemoire disque(TailleDisque);
+    TDisqueMemoire disque(TailleDisque);
     QVERIFY2(disque.EstMonte(), qPrintable(disque.Erreur()));
     const QString chemin = disque.Chemin(QStringLiteral("peche.adr"));
     const QByteArray ancien = CarnetDeDepart();
     EcrireOctets(chemin, ancien);
 
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     carnet.Table.ChargerFiches();
     AjouterFiches(carnet, ajoutees);
     const int nombre = 3 + ajoutees;
@@ -125,14 +125,12 @@ void TestPannesDisque::plusAucunInode()
     // Space left, but no file or folder can be made.
     QFETCH(QString, nom);
     QFETCH(int, inodes);
-    DisqueMemoire disque(TailleDisque);
+    TDisqueMemoire disque(TailleDisque);
     QVERIFY2(disque.EstMonte(), qPrintable(disque.Erreur()));
     const QString chemin = disque.Chemin(nom);
-    const bool existe = !nom.contains(QLatin1Char('/'));
+    const bool existe = PoserCarnetDeDepart(chemin);
     const QByteArray ancien = CarnetDeDepart();
-    if (existe)
-        EcrireOctets(chemin, ancien);
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     carnet.Table.ChargerFiches();
     AjouterFiches(carnet, 1);
     const int nombre = carnet.Table.NbFiches();
@@ -161,17 +159,15 @@ void TestPannesDisque::montageEnLectureSeule_data()
 void TestPannesDisque::montageEnLectureSeule()
 {
     QFETCH(QString, nom);
-    DisqueMemoire disque(TailleDisque);
+    TDisqueMemoire disque(TailleDisque);
     QVERIFY2(disque.EstMonte(), qPrintable(disque.Erreur()));
     const QString chemin = disque.Chemin(nom);
-    const bool existe = !nom.contains(QLatin1Char('/'));
+    const bool existe = PoserCarnetDeDepart(chemin);
     const QByteArray ancien = CarnetDeDepart();
-    if (existe)
-        EcrireOctets(chemin, ancien);
     QVERIFY2(disque.PasserEnLectureSeule(), qPrintable(disque.Erreur()));
 
     // A read-only disk is read like any other.
-    CarnetFactice carnet(chemin);
+    TCarnetFactice carnet(chemin);
     QCOMPARE(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QString());
     const int avant = existe ? 3 : 1;
     QCOMPARE(carnet.Table.NbFiches(), avant);

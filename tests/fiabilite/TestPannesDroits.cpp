@@ -65,7 +65,7 @@ void TestPannesDroits::sauvegardeRefusee_data()
 void TestPannesDroits::sauvegardeRefusee()
 {
     QFETCH(Refus, refus);
-    DossierSansPrivileges racine;
+    TDossierSansPrivileges racine;
     QVERIFY(racine.EstValide());
     // In the last case the logbook's folder does not exist yet and its
     // parent cannot take it.
@@ -87,7 +87,7 @@ void TestPannesDroits::sauvegardeRefusee()
 
     const int avant = existe ? 3 : 1;
     const QString raison = ExecuterSansPrivileges([&] {
-        CarnetFactice carnet(chemin);
+        TCarnetFactice carnet(chemin);
         // A file that cannot be written is still shown whole.
         ExigerMessage(MessageErreur([&] { carnet.Table.ChargerFiches(); }), QString(), "load");
         Exiger(carnet.Table.NbFiches() == avant, QStringLiteral("entries lost by the load"));
@@ -117,16 +117,15 @@ void TestPannesDroits::sauvegardeRefusee()
 
 void TestPannesDroits::fichierIllisible()
 {
-    DossierSansPrivileges dossier;
+    TDossierSansPrivileges dossier;
     QVERIFY(dossier.EstValide());
     const QString chemin = dossier.Chemin(QStringLiteral("peche.adr"));
+    PoserCarnetSansPrivileges(chemin);
     const QByteArray ancien = CarnetDeDepart();
-    EcrireOctets(chemin, ancien);
-    DonnerAuSansPrivileges(chemin);
     Droits(chemin, 0200);
 
     const QString raison = ExecuterSansPrivileges([&] {
-        CarnetFactice carnet(chemin);
+        TCarnetFactice carnet(chemin);
         ExigerMessage(MessageErreur([&] { carnet.Table.ChargerFiches(); }), Refuse, "load");
         Exiger(carnet.Table.NbFiches() == 0 && carnet.Vue.Textes() == TextesVides()
                    && !carnet.Vue.Nom.SaisiePermise,

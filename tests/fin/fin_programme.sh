@@ -96,6 +96,11 @@ if [ "$cas" = lecture-seule ]; then
     if [ "$(id -u)" -eq 0 ]; then
         # Root writes whatever the mode says: the unprivileged user does not.
         chown -R 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
+        # The build folder may lie where that user cannot go (a clone in a
+        # 0700 home): it runs a copy of the program from here.
+        cp "$programme" "$temp/gravolin"
+        chmod 755 "$temp/gravolin"
+        programme="$temp/gravolin"
         lanceur="setpriv --reuid=65534 --regid=65534 --clear-groups env"
     fi
 fi

@@ -26,7 +26,7 @@ QByteArray Options(qint64 taille)
 
 }
 
-DisqueMemoire::DisqueMemoire(qint64 taille)
+TDisqueMemoire::TDisqueMemoire(qint64 taille)
     : Taille_(taille)
 {
     if (!Dossier_.isValid()) {
@@ -41,7 +41,7 @@ DisqueMemoire::DisqueMemoire(qint64 taille)
     Monte_ = true;
 }
 
-DisqueMemoire::~DisqueMemoire()
+TDisqueMemoire::~TDisqueMemoire()
 {
     if (!Monte_)
         return;
@@ -51,12 +51,12 @@ DisqueMemoire::~DisqueMemoire()
         ::umount2(point.constData(), MNT_DETACH);
 }
 
-QString DisqueMemoire::Chemin(const QString &nom) const
+QString TDisqueMemoire::Chemin(const QString &nom) const
 {
     return nom.isEmpty() ? Dossier_.path() : Dossier_.filePath(nom);
 }
 
-qint64 DisqueMemoire::OctetsLibres() const
+qint64 TDisqueMemoire::OctetsLibres() const
 {
     struct statvfs etat {};
     if (::statvfs(QFile::encodeName(Dossier_.path()).constData(), &etat) != 0)
@@ -64,7 +64,7 @@ qint64 DisqueMemoire::OctetsLibres() const
     return static_cast<qint64>(etat.f_bavail) * static_cast<qint64>(etat.f_frsize);
 }
 
-qint64 DisqueMemoire::RemplirJusqua(qint64 libres)
+qint64 TDisqueMemoire::RemplirJusqua(qint64 libres)
 {
     const qint64 aPrendre = OctetsLibres() - libres;
     if (aPrendre <= 0)
@@ -81,12 +81,12 @@ qint64 DisqueMemoire::RemplirJusqua(qint64 libres)
     return OctetsLibres();
 }
 
-void DisqueMemoire::Liberer()
+void TDisqueMemoire::Liberer()
 {
     QFile::remove(Chemin(NomRemplissage));
 }
 
-bool DisqueMemoire::PasserEnLectureSeule()
+bool TDisqueMemoire::PasserEnLectureSeule()
 {
     const QByteArray options = Options(Taille_);
     if (::mount("tmpfs", QFile::encodeName(Dossier_.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,

@@ -8,12 +8,12 @@
 // A tmpfs of a given size mounted on a fresh temporary folder, for full-disk
 // and read-only-disk cases. Needs root; unmounted when destroyed. Every
 // user may write to it (mode 0777).
-class DisqueMemoire {
+class TDisqueMemoire {
 public:
-    explicit DisqueMemoire(qint64 taille);
-    ~DisqueMemoire();
-    DisqueMemoire(const DisqueMemoire &) = delete;
-    DisqueMemoire &operator=(const DisqueMemoire &) = delete;
+    explicit TDisqueMemoire(qint64 taille);
+    ~TDisqueMemoire();
+    TDisqueMemoire(const TDisqueMemoire &) = delete;
+    TDisqueMemoire &operator=(const TDisqueMemoire &) = delete;
 
     // False when the mount failed (not root, or refused); Erreur() says why.
     bool EstMonte() const { return Monte_; }

@@ -119,13 +119,13 @@ void DonnerAuSansPrivileges(const QString &chemin)
         throw std::runtime_error("chown " + chemin.toStdString() + ": " + std::strerror(errno));
 }
 
-DossierSansPrivileges::DossierSansPrivileges()
+TDossierSansPrivileges::TDossierSansPrivileges()
 {
     if (Dossier_.isValid())
         DonnerAuSansPrivileges(Dossier_.path());
 }
 
-QString DossierSansPrivileges::Chemin(const QString &nom) const
+QString TDossierSansPrivileges::Chemin(const QString &nom) const
 {
     return nom.isEmpty() ? Dossier_.path() : Dossier_.filePath(nom);
 }

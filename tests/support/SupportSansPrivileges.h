@@ -26,9 +26,9 @@ void DonnerAuSansPrivileges(const QString &chemin);
 
 // A temporary folder that the unprivileged user owns, so that code run by
 // ExecuterSansPrivileges can create, rename and change files in it.
-class DossierSansPrivileges {
+class TDossierSansPrivileges {
 public:
-    DossierSansPrivileges();
+    TDossierSansPrivileges();
     bool EstValide() const { return Dossier_.isValid(); }
     // The folder, or the path of nom inside it.
     QString Chemin(const QString &nom = {}) const;

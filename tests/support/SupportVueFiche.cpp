@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-void VueFicheFactice::Saisir(const QStringList &textes)
+void TVueFicheFactice::Saisir(const QStringList &textes)
 {
     if (textes.size() != 5)
         throw std::invalid_argument("Saisir: five texts expected");
@@ -12,10 +12,10 @@ void VueFicheFactice::Saisir(const QStringList &textes)
         Champs[k].Remplacer(textes[static_cast<qsizetype>(k)]);
 }
 
-QStringList VueFicheFactice::Textes() const
+QStringList TVueFicheFactice::Textes() const
 {
     QStringList textes;
-    for (const ChampTexteFactice &champ : Champs)
+    for (const TChampTexteFactice &champ : Champs)
         textes << champ.Texte();
     return textes;
 }

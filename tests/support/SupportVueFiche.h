@@ -12,7 +12,7 @@
 // One text field kept in memory, in place of an edit or of the memo. It
 // can be made to fail as a control out of memory would: its k-th write
 // throws std::bad_alloc, or every write from the k-th on.
-class ChampTexteFactice : public TControleTexte {
+class TChampTexteFactice : public TControleTexte {
 public:
     QString Texte() const override { return Texte_; }
     void Remplacer(const QString &texte) override
@@ -36,11 +36,11 @@ private:
 
 // The five fields of the logbook window, without a window. The table keeps
 // references to them: never copy or move one.
-class VueFicheFactice {
+class TVueFicheFactice {
 public:
-    VueFicheFactice() = default;
-    VueFicheFactice(const VueFicheFactice &) = delete;
-    VueFicheFactice &operator=(const VueFicheFactice &) = delete;
+    TVueFicheFactice() = default;
+    TVueFicheFactice(const TVueFicheFactice &) = delete;
+    TVueFicheFactice &operator=(const TVueFicheFactice &) = delete;
 
     VueFiche Vue() { return {Nom, Prenom, Adresse, Telephone, EMail}; }
 
@@ -50,19 +50,19 @@ public:
     QStringList Textes() const;
 
     // In file order, as in a record.
-    std::array<ChampTexteFactice, 5> Champs;
-    ChampTexteFactice &Nom = Champs[0];
-    ChampTexteFactice &Prenom = Champs[1];
-    ChampTexteFactice &Adresse = Champs[2];
-    ChampTexteFactice &Telephone = Champs[3];
-    ChampTexteFactice &EMail = Champs[4];
+    std::array<TChampTexteFactice, 5> Champs;
+    TChampTexteFactice &Nom = Champs[0];
+    TChampTexteFactice &Prenom = Champs[1];
+    TChampTexteFactice &Adresse = Champs[2];
+    TChampTexteFactice &Telephone = Champs[3];
+    TChampTexteFactice &EMail = Champs[4];
 };
 
 // A table driven through a fake view: what the logbook window would own.
-struct CarnetFactice {
-    explicit CarnetFactice(const QString &chemin) : Table(Vue.Vue(), chemin) {}
+struct TCarnetFactice {
+    explicit TCarnetFactice(const QString &chemin) : Table(Vue.Vue(), chemin) {}
 
-    VueFicheFactice Vue;
+    TVueFicheFactice Vue;
     TTableFiches Table;
 };
 

@@ -258,7 +258,7 @@ void TestCarnetPartage::disquePlein()
 {
     GRAVOLIN_EXIGER_ROOT("mounts a small tmpfs disk");
     // Unmounted after the windows are gone.
-    DisqueMemoire disque(1 << 20);
+    TDisqueMemoire disque(1 << 20);
     QVERIFY2(disque.EstMonte(), qPrintable(disque.Erreur()));
     TBanc banc;
     // The logbook on the small disk; the recovery copy goes to the bench's

@@ -1,6 +1,8 @@
 // The start-up refuses to run without the logbook's text codec: every text
-// would be read and written as nothing.
+// would be read and written as nothing. What can wait runs once the first
+// window has been painted, or a moment later when none is.
 
+#include "ApresPremierAffichage.h"
 #include "Banc.h"
 #include "BoiteMessage.h"
 #include "TexteAnsi.h"
@@ -13,6 +15,14 @@
 #include <unistd.h>
 
 namespace {
+
+class TFenetreComptee : public QWidget {
+public:
+    int Peintures = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++Peintures; }
+};
 
 // What fonction writes on standard error.
 QByteArray ErreurStandard(const std::function<void()> &fonction)
@@ -40,6 +50,8 @@ private slots:
     void codageDisponible_data();
     void codageDisponible();
     void demarrageRefuseSansCodage();
+    void apresLaPremierePeinture();
+    void apresUnMomentSansFenetre();
 };
 
 void TestDemarrage::codageDisponible_data()
@@ -81,6 +93,34 @@ void TestDemarrage::demarrageRefuseSansCodage()
     // No window was made, and none is left behind.
     QCOMPARE(Fenetre(QStringLiteral("Form1")), nullptr);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestDemarrage::apresLaPremierePeinture()
+{
+    TFenetreComptee fenetre;
+    int peinturesAvant = -1;
+    int fois = 0;
+    ApresPremierAffichage([&] {
+        peinturesAvant = fenetre.Peintures;
+        ++fois;
+    });
+    fenetre.show();
+    QCOMPARE(fois, 0);
+    QTRY_COMPARE(fois, 1);
+    QVERIFY(peinturesAvant >= 1);
+    // Once only.
+    fenetre.update();
+    QTest::qWait(1200);
+    QCOMPARE(fois, 1);
+}
+
+void TestDemarrage::apresUnMomentSansFenetre()
+{
+    int fois = 0;
+    ApresPremierAffichage([&] { ++fois; });
+    QTest::qWait(100);
+    QCOMPARE(fois, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fois, 1, 3000);
 }
 
 GRAVOLIN_TESTS_FENETRES(TestDemarrage)

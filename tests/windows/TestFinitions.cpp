@@ -1,4 +1,4 @@
-// What a desktop program is expected to have voisine its designed windows:
+// What a desktop program is expected to have besides its designed windows:
 // an icon, names a screen reader can say, a size that hides nothing, and
 // Escape on the about window.
 
@@ -70,18 +70,26 @@ void TestFinitions::iconeEtTaille()
         QCOMPARE(icone.pixmap(cote).toImage().convertToFormat(format), attendue.convertToFormat(format));
     }
 
-    // The size: neither smaller (controls would be cut off) nor larger.
+    // The size: never smaller than designed (controls would be cut off);
+    // larger, the controls stay where they were drawn.
     const QSize concue = fenetre->size();
     QCOMPARE(fenetre->minimumSize(), concue);
-    QCOMPARE(fenetre->maximumSize(), concue);
+    QVERIFY(fenetre->maximumWidth() > concue.width() && fenetre->maximumHeight() > concue.height());
     fenetre->resize(concue / 2);
     QCOMPARE(fenetre->size(), concue);
     fenetre->windowHandle()->resize(concue / 2);
     QTRY_COMPARE(fenetre->size(), concue);
-    fenetre->windowHandle()->resize(concue * 2);
-    QTRY_COMPARE(fenetre->size(), concue);
-    for (const QWidget *controle : fenetre->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    QList<QRect> places;
+    for (const QWidget *controle : fenetre->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         QVERIFY2(fenetre->rect().contains(controle->geometry()), qPrintable(controle->objectName()));
+        places << controle->geometry();
+    }
+    fenetre->windowHandle()->resize(concue * 2);
+    QTRY_COMPARE(fenetre->size(), concue * 2);
+    QList<QRect> apres;
+    for (const QWidget *controle : fenetre->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        apres << controle->geometry();
+    QCOMPARE(apres, places);
 }
 
 void TestFinitions::nomsAccessibles()
@@ -138,7 +146,7 @@ void TestFinitions::echapFermeAPropos()
 
     Touche(Qt::Key_Escape);
     QVERIFY(!Form3->isVisible());
-    // As after "OK !": the focus goes back to the window voisine, unchanged.
+    // As after "OK !": the focus goes back to the window beside it, unchanged.
     QWidget *voisine = carnetOuvert ? static_cast<QWidget *>(Form2) : static_cast<QWidget *>(Form1);
     QVERIFY(QTest::qWaitForWindowActive(voisine));
     if (carnetOuvert)
