@@ -26,7 +26,9 @@ using AppelsSysteme::TDescripteur;
 
 namespace {
 
-constexpr auto AlgorithmeCondensat = QCryptographicHash::Sha256;
+// Tells an accidental change from none, not an attack: the fastest of
+// Qt's digests here.
+constexpr auto AlgorithmeCondensat = QCryptographicHash::Sha1;
 
 void Verifier(int numeroErreur)
 {
@@ -41,14 +43,6 @@ TFiches TableALire(std::size_t nombre)
     TFiches aRemplir{TAllocateurFiches<TFiche>(SansRemplissage)};
     aRemplir.resize(nombre);
     return TFiches(std::move(aRemplir), TAllocateurFiches<TFiche>());
-}
-
-QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste)
-{
-    QCryptographicHash condensat(AlgorithmeCondensat);
-    condensat.addData(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
-    condensat.addData(reste);
-    return condensat.result();
 }
 
 TEmpreinte EmpreinteDe(const struct stat &etat, const QByteArray &condensat)
@@ -123,7 +117,7 @@ TEmpreinte VerifierInchange(const QByteArray &chemin, const TEmpreinte &attendue
     const TEmpreinte actuelle = EtatActuel(chemin, etat);
     if (actuelle.MemeEtat(attendue) || (dejaVu && actuelle.MemeEtat(*dejaVu)))
         return actuelle;
-    if (actuelle.Absent || attendue.Absent || actuelle.Taille != attendue.Taille
+    if (actuelle.Absent || attendue.Absent || actuelle.Taille != attendue.Taille || attendue.Condensat.isEmpty()
         || CondensatDuFichier(chemin) != attendue.Condensat)
         throw ECarnetModifie();
     return actuelle;
@@ -198,7 +192,6 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche
     Verifier(::fstat(fd, &ecrit) == 0 ? 0 : errno);
     Verifier(temporaire.Nommer(fd));
     Verifier(descripteur.Fermer());
-    const QByteArray condensat = Condensat(fiches, reste);
     const QByteArray nomTemporaire = temporaire.Chemin();
 
     // Commit: checked again at the last moment (the write may have taken a
@@ -215,7 +208,7 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche
     // the rename changed it; what fails from here is only told.
     TBilanEnregistrement bilan;
     struct stat renomme {};
-    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit, condensat);
+    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit, {});
     if (AppelsSysteme::SynchroniserDossier(dossier) != 0)
         avertissements |= TAvertissement::DossierNonSynchronise;
     if (!SauvegardesCarnet::Elaguer(reel))
@@ -225,6 +218,20 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche
     return bilan;
 }
 
+}
+
+QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste)
+{
+    QCryptographicHash condensat(AlgorithmeCondensat);
+    condensat.addData(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
+    condensat.addData(reste);
+    return condensat.result();
+}
+
+void PrendreCondensat(TCarnetLu &carnet)
+{
+    if (!carnet.Empreinte.Absent)
+        carnet.Empreinte.Condensat = Condensat(carnet.Fiches, carnet.Reste);
 }
 
 TCarnetLu Charger(const QString &chemin)
@@ -251,7 +258,7 @@ TCarnetLu Charger(const QString &chemin)
     // The file shrank while it was read.
     if (lu != octetsFiches || luReste != std::size_t(carnet.Reste.size()))
         throw EInOutError(EInOutError::LectureAuDela);
-    carnet.Empreinte = EmpreinteDe(etat, Condensat(carnet.Fiches, carnet.Reste));
+    carnet.Empreinte = EmpreinteDe(etat, {});
     return carnet;
 }
 

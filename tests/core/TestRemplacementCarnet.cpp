@@ -140,7 +140,8 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
     QFETCH(Changement, changement);
     if (changement != Changement::CreeApresAbsence)
         EcrireOctets(Chemin_, Octets(Version(1)));
-    const FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    FichierFiches::PrendreCondensat(lu);
     QCOMPARE(lu.Empreinte.Absent, changement == Changement::CreeApresAbsence);
 
     // What the other program leaves: another logbook of the same size, so
