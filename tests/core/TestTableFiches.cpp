@@ -5,12 +5,12 @@
 #include "ECarnetModifie.h"
 #include "CheminFichier.h"
 #include "Support.h"
+#include "SupportCommande.h"
 #include "TexteChamp.h"
 #include "SupportEchecAllocation.h"
 #include "SupportTrace.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -731,7 +731,7 @@ void TestTableFiches::memesOctetsPasUnChangement()
     EcrireOctets(source, autre);
     const timespec temps[2] = {{0, UTIME_OMIT}, avant.st_mtim};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), temps, 0) == 0);
-    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("--preserve=timestamps"), source, Chemin()}), 0);
+    QCOMPARE(ExecuterCommande({QStringLiteral("cp"), QStringLiteral("--preserve=timestamps"), source, Chemin()}), 0);
 
     if (memesOctets) {
         carnet.Table.EnregistrerFiches();
