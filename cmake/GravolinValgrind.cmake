@@ -19,7 +19,8 @@ function(gravolin_valgrind cible)
                 $<TARGET_FILE:${cible}> ${ARGN})
     set_tests_properties(valgrind_${cible} PROPERTIES
         LABELS "sans-asan;valgrind"
-        ENVIRONMENT QT_QPA_PLATFORM=offscreen
+        # The remembered logbooks go to the build folder, never to the home.
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/etat"
         TIMEOUT 900)
     get_test_property(${cible} SKIP_REGULAR_EXPRESSION saut)
     if(saut)

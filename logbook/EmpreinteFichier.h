@@ -9,7 +9,8 @@ namespace FichierFiches {
 // What tells one version of the file from another. Any change made by
 // another program moves at least ChangeNs (no user tool can set it back);
 // moves of the other fields alone, a touch or the same bytes written again,
-// are told apart from a real change by Condensat, the digest of the bytes.
+// are told apart from a real change by Condensat, the digest of the bytes
+// (empty when not taken: then any move is a change).
 struct TEmpreinte {
     bool Absent = true;
     std::uint64_t Peripherique = 0;

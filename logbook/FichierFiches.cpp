@@ -27,12 +27,14 @@ using AppelsSysteme::TDescripteur;
 
 namespace {
 
-// The digest only tells the bytes loaded from the bytes on disk at the next
-// save, within one run: no one crafts a collision against it. SHA-256 took
-// seconds for a large logbook at every load and save; Qt's seeded hash,
-// chained over blocks of a megabyte and taken twice (128 bits), takes
-// milliseconds. The same bytes give the same digest however they are
-// handed in.
+// The digest tells an accidental change from none, not an attack: no one
+// crafts a collision against it. A cryptographic digest took seconds for a
+// large logbook; Qt's hash with fixed seeds, chained over blocks of a
+// megabyte and taken twice (128 bits), takes milliseconds. The same bytes
+// give the same digest however they are handed in, in every run on this
+// machine; another machine's Qt may hash otherwise, which only ever reads
+// as a change (a recovery copy made there is then offered as made from
+// another version).
 class TCondensat {
 public:
     void Ajouter(QByteArrayView octets)
@@ -89,14 +91,6 @@ TFiches TableALire(std::size_t nombre)
     TFiches aRemplir{TAllocateurFiches<TFiche>(SansRemplissage)};
     aRemplir.resize(nombre);
     return TFiches(std::move(aRemplir), TAllocateurFiches<TFiche>());
-}
-
-QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste)
-{
-    TCondensat condensat;
-    condensat.Ajouter(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
-    condensat.Ajouter(reste);
-    return condensat.Resultat();
 }
 
 TEmpreinte EmpreinteDe(const struct stat &etat, const QByteArray &condensat)
@@ -171,7 +165,7 @@ TEmpreinte VerifierInchange(const QByteArray &chemin, const TEmpreinte &attendue
     const TEmpreinte actuelle = EtatActuel(chemin, etat);
     if (actuelle.MemeEtat(attendue) || (dejaVu && actuelle.MemeEtat(*dejaVu)))
         return actuelle;
-    if (actuelle.Absent || attendue.Absent || actuelle.Taille != attendue.Taille
+    if (actuelle.Absent || attendue.Absent || actuelle.Taille != attendue.Taille || attendue.Condensat.isEmpty()
         || CondensatDuFichier(chemin) != attendue.Condensat)
         throw ECarnetModifie();
     return actuelle;
@@ -246,7 +240,6 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche
     Verifier(::fstat(fd, &ecrit) == 0 ? 0 : errno);
     Verifier(temporaire.Nommer(fd));
     Verifier(descripteur.Fermer());
-    const QByteArray condensat = Condensat(fiches, reste);
     const QByteArray nomTemporaire = temporaire.Chemin();
 
     // Commit: checked again at the last moment (the write may have taken a
@@ -263,7 +256,7 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche
     // the rename changed it; what fails from here is only told.
     TBilanEnregistrement bilan;
     struct stat renomme {};
-    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit, condensat);
+    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit, {});
     if (AppelsSysteme::SynchroniserDossier(dossier) != 0)
         avertissements |= TAvertissement::DossierNonSynchronise;
     if (!SauvegardesCarnet::Elaguer(reel))
@@ -273,6 +266,20 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche
     return bilan;
 }
 
+}
+
+QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste)
+{
+    TCondensat condensat;
+    condensat.Ajouter(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
+    condensat.Ajouter(reste);
+    return condensat.Resultat();
+}
+
+void PrendreCondensat(TCarnetLu &carnet)
+{
+    if (!carnet.Empreinte.Absent)
+        carnet.Empreinte.Condensat = Condensat(carnet.Fiches, carnet.Reste);
 }
 
 TCarnetLu Charger(const QString &chemin)
@@ -299,7 +306,7 @@ TCarnetLu Charger(const QString &chemin)
     // The file shrank while it was read.
     if (lu != octetsFiches || luReste != std::size_t(carnet.Reste.size()))
         throw EInOutError(EInOutError::LectureAuDela);
-    carnet.Empreinte = EmpreinteDe(etat, Condensat(carnet.Fiches, carnet.Reste));
+    carnet.Empreinte = EmpreinteDe(etat, {});
     return carnet;
 }
 

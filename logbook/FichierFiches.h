@@ -37,6 +37,13 @@ struct TCarnetLu {
 // mounted) is "File not found", never an empty logbook.
 TCarnetLu Charger(const QString &chemin);
 
+// The digest of a logbook's bytes, for TEmpreinte::Condensat. Not taken by
+// the load or the save (a large logbook would pay it at every opening):
+// whoever changes what was read takes it first, while the entries still
+// are the file's bytes. PrendreCondensat does so for what Charger gave.
+QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste);
+void PrendreCondensat(TCarnetLu &carnet);
+
 // Throws, as the save would, when a save at chemin is bound to fail: the
 // folder cannot be made or written, the file is not a regular one, or is
 // read-only. Writes nothing.
@@ -46,8 +53,9 @@ void VerifierEcriture(const QString &chemin);
 // records then reste, in one step: either the new logbook is there, flushed
 // to disk, or the old one is left exactly as it was. The version replaced
 // is kept in sauvegardes/ beside it. Throws ECarnetModifie, touching
-// nothing, when the file's content is no longer the one loaded (absent
-// stays absent). Once the new file has taken its place, nothing throws:
+// nothing, when the file is no longer the one loaded (absent stays
+// absent); with the digest of what was loaded in attendue, a file touched
+// or written again with the same bytes is still the one loaded. Once the new file has taken its place, nothing throws:
 // what could not be done after is in the warnings.
 TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
                                  const TEmpreinte &attendue);

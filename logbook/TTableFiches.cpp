@@ -62,6 +62,12 @@ void TTableFiches::Montrer(const TFiche &fiche)
     EcranMele_ = false;
 }
 
+void TTableFiches::AvantUnChangement()
+{
+    if (!Modifie_ && !Empreinte_.Absent && Empreinte_.Condensat.isEmpty())
+        Empreinte_.Condensat = FichierFiches::Condensat(Fiches_, Reste_);
+}
+
 void TTableFiches::AfficherFiche(std::int32_t i)
 {
     Montrer(Slot(i));
@@ -82,8 +88,10 @@ void TTableFiches::MemoriserFiche()
             TexteChamp::Ecrire(champ, TexteChamp::SautsQuiTiennent(textes[k], TexteChamp::Lire(champ)));
         }
     }
-    if (fiche != slot)
+    if (fiche != slot) {
+        AvantUnChangement();
         Modifie_ = true;
+    }
     slot = fiche;
     Affiches_.swap(textes);
 }
@@ -195,6 +203,7 @@ void TTableFiches::SuivantClick()
     // may fail before Courant moves.
     if (Fiches_.size() == Fiches_.capacity())
         Fiches_.reserve(Fiches_.size() + Fiches_.size() / 2 + 1);
+    AvantUnChangement();
     MemoriserFiche();
     Montrer(TFiche{});
     Fiches_.emplace_back(TFiche{});

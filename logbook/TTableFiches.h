@@ -77,6 +77,9 @@ private:
     // Shows fiche and notes what each control gave back; all five or none.
     void Montrer(const TFiche &fiche);
     void Charger(TraceCarnets::TSiAbsent siAbsent);
+    // While the entries still are the file's bytes: the digest that lets a
+    // save tell a touched file from a changed one.
+    void AvantUnChangement();
     void Enregistre(const FichierFiches::TBilanEnregistrement &bilan);
 
     VueFiche Vue_;

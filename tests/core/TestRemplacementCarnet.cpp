@@ -8,13 +8,13 @@
 #include "MessageErreur.h"
 #include "SauvegardesCarnet.h"
 #include "SupportDisqueMemoire.h"
+#include "SupportCommande.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSaveFile>
@@ -142,7 +142,8 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
     QFETCH(Changement, changement);
     if (changement != Changement::CreeApresAbsence)
         EcrireOctets(Chemin_, Octets(Version(1)));
-    const FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    FichierFiches::PrendreCondensat(lu);
     QCOMPARE(lu.Empreinte.Absent, changement == Changement::CreeApresAbsence);
 
     // What the other program leaves: another logbook of the same size, so
@@ -179,7 +180,7 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
         const timespec temps[2] = {{0, UTIME_OMIT},
                                    {lu.Empreinte.ModifieeNs / 1'000'000'000, lu.Empreinte.ModifieeNs % 1'000'000'000}};
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), temps, 0) == 0);
-        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("--preserve=timestamps"), source, Chemin_}), 0);
+        QCOMPARE(ExecuterCommande({QStringLiteral("cp"), QStringLiteral("--preserve=timestamps"), source, Chemin_}), 0);
         QVERIFY(QFile::remove(source));
         struct stat etat {};
         QVERIFY(::stat(QFile::encodeName(Chemin_).constData(), &etat) == 0);
@@ -188,7 +189,7 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
         break;
     }
     case Changement::Touche:
-        QCOMPARE(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("2001-09-09"), Chemin_}), 0);
+        QCOMPARE(ExecuterCommande({QStringLiteral("touch"), QStringLiteral("-d"), QStringLiteral("2001-09-09"), Chemin_}), 0);
         autre = Octets(Version(1));
         break;
     case Changement::ReecritALIdentique:

@@ -2,8 +2,10 @@
 // logbook window drives them.
 
 #include "ECarnetIntrouvable.h"
+#include "ECarnetModifie.h"
 #include "CheminFichier.h"
 #include "Support.h"
+#include "SupportCommande.h"
 #include "TexteChamp.h"
 #include "SupportEchecAllocation.h"
 #include "SupportTrace.h"
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 
 namespace {
@@ -72,6 +76,8 @@ private slots:
     void memoLuAvecSautsSeulsJamaisCoupe();
     void avertissementsDuDernierEnregistrement();
     void nouvellesFichesSansOctetsAuHasard();
+    void memesOctetsPasUnChangement_data();
+    void memesOctetsPasUnChangement();
 
 private:
     QString Chemin() const { return Dossier_->filePath(QStringLiteral("peche.adr")); }
@@ -694,6 +700,45 @@ void TestTableFiches::nouvellesFichesSansOctetsAuHasard()
         table.resize(64);
         for (const TFiche &fiche : table)
             QVERIFY(fiche == TFiche{});
+    }
+}
+
+void TestTableFiches::memesOctetsPasUnChangement_data()
+{
+    QTest::addColumn<bool>("memesOctets");
+    QTest::newRow("touch: même contenu") << true;
+    QTest::newRow("réécrit, taille et date remises") << false;
+}
+
+// The table's save tells a file only touched, or written again the same,
+// from one rewritten with its size and date put back.
+void TestTableFiches::memesOctetsPasUnChangement()
+{
+    QFETCH(bool, memesOctets);
+    const QByteArray original = CarnetNumerote(2);
+    EcrireOctets(Chemin(), original);
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Vue.Saisir(Saisis);
+    carnet.Table.SuivantClick();
+
+    struct stat avant {};
+    QVERIFY(::stat(QFile::encodeName(Chemin()).constData(), &avant) == 0);
+    QByteArray autre = original;
+    if (!memesOctets)
+        autre.replace(1, 5, "NOM 9");
+    const QString source = Dossier_->filePath(QStringLiteral("source.adr"));
+    EcrireOctets(source, autre);
+    const timespec temps[2] = {{0, UTIME_OMIT}, avant.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), temps, 0) == 0);
+    QCOMPARE(ExecuterCommande({QStringLiteral("cp"), QStringLiteral("--preserve=timestamps"), source, Chemin()}), 0);
+
+    if (memesOctets) {
+        carnet.Table.EnregistrerFiches();
+        QCOMPARE(TextesFiche(FichierFiches::Charger(Chemin()).Fiches.front()), Saisis);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(ECarnetModifie, carnet.Table.EnregistrerFiches());
+        QCOMPARE(LireOctets(Chemin()), autre);
     }
 }
 
