@@ -717,7 +717,7 @@ void TestTableFiches::memesOctetsPasUnChangement()
     QFETCH(bool, memesOctets);
     const QByteArray original = CarnetNumerote(2);
     EcrireOctets(Chemin(), original);
-    CarnetFactice carnet(Chemin());
+    TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();
     carnet.Vue.Saisir(Saisis);
     carnet.Table.SuivantClick();
