@@ -69,7 +69,7 @@ bool TControleVerifie::Acceptable(const QString &contenu) const
 
 QString TControleVerifie::Raison(const QString &contenu) const
 {
-    if (const std::optional<char32_t> etranger = RaisonsRefus::PremierEtranger(contenu))
+    if (const std::optional<char32_t> etranger = RaisonsRefus::PremierEtranger(Stocke(contenu)))
         return RaisonsRefus::CaractereRefuse(*etranger);
     return RaisonsRefus::ChampPlein(MultiLigne());
 }
@@ -165,7 +165,7 @@ std::optional<QString> TControleVerifie::Ajuster(const QString &ajout, bool remp
     const auto avec = [&](const QString &texte) { return Corriger(avant + texte + apres); };
 
     const QString texte = Corriger(ajout);
-    if (const std::optional<char32_t> etranger = RaisonsRefus::PremierEtranger(texte)) {
+    if (const std::optional<char32_t> etranger = RaisonsRefus::PremierEtranger(Stocke(texte))) {
         Signaler(RaisonsRefus::CaractereRefuse(*etranger));
         return std::nullopt;
     }

@@ -121,6 +121,10 @@ void TEdit::dropEvent(QDropEvent *evenement)
         evenement->ignore();
         return;
     }
+    if (*garde == texte) {
+        QLineEdit::dropEvent(evenement);
+        return;
+    }
     QMimeData coupe;
     coupe.setText(*garde);
     QDropEvent copie(evenement->position(), evenement->possibleActions(), &coupe, evenement->buttons(),

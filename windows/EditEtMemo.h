@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccesFenetres.h"
 #include "ControleVerifie.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ protected:
         Signale_ = true;
         // The description is what a screen reader reads of the field, now
         // and when it comes back to it; the tip is for the eyes.
-        this->setAccessibleDescription(raison);
+        AccesFenetres::Decrire(this, raison);
         QToolTip::showText(this->mapToGlobal(this->cursorRect().bottomLeft()), raison, this);
     }
 
@@ -51,7 +52,7 @@ protected:
     {
         if (Signale_ || this->accessibleDescription().isEmpty())
             return;
-        this->setAccessibleDescription(QString());
+        AccesFenetres::Decrire(this, QString());
         QToolTip::hideText();
     }
 

@@ -1,5 +1,6 @@
 #include "TFenetre.h"
 
+#include "AccesFenetres.h"
 #include "Apparence.h"
 #include "Gestionnaire.h"
 
@@ -17,6 +18,7 @@
 TFenetre::TFenetre(const QString &titre, QRect conception, const QColor &fond, const QColor &couleurPolice)
     : Echelle_(Apparence::Echelle())
 {
+    AccesFenetres::InstallerRoles();
     setWindowTitle(titre);
     setFont(Apparence::PoliceConception());
     QPalette couleurs = palette();

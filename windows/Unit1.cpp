@@ -17,6 +17,8 @@ TForm1::TForm1()
     Button4 = Bouton("Button4", QStringLiteral("A &propos"), QRect(240, 288, 113, 41), [this] { Button4Click(); });
     // The caption is the program's name; a screen reader says what it does.
     Button1->setAccessibleDescription(QStringLiteral("Ouvrir le carnet"));
+    // The logbook window has a "&Quitter" too, which saves and comes back.
+    Button3->setAccessibleDescription(QStringLiteral("Fermer le Gravolin"));
     setTabOrder(Button1, Button3);
     setTabOrder(Button3, Button4);
     Button1->setFocus();

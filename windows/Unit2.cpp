@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "AccesFenetres.h"
 #include "Apparence.h"
 #include "BoiteMessage.h"
 #include "CheminFichier.h"
@@ -64,6 +65,8 @@ TForm2::TForm2()
         bouton->setAccessibleName(nom);
         bouton->setToolTip(nom);
     }
+    // The welcome window has a "&Quitter" too, which ends the program.
+    Quitter->setAccessibleDescription(QStringLiteral("Enregistrer le carnet et revenir à l'accueil"));
 
     QWidget *const ordre[] = {Adresse, Quitter, Premier, Precedent, Suivant, Dernier, Nom, Prenom, Telephone, EMail};
     for (std::size_t i = 0; i + 1 < std::size(ordre); ++i)
@@ -82,7 +85,9 @@ bool TForm2::Reserver()
 
 bool TForm2::Ouvrir()
 {
-    return LancerGestionnaire(this, [this] { Fiches_->ChargerFiches(); });
+    const bool charge = LancerGestionnaire(this, [this] { Fiches_->ChargerFiches(); });
+    DirePosition();
+    return charge;
 }
 
 bool TForm2::EnregistrerAvantFin()
@@ -144,21 +149,40 @@ bool TForm2::QuitterSansEnregistrer()
 void TForm2::PremierClick()
 {
     Fiches_->PremierClick();
+    DirePosition();
 }
 
 void TForm2::PrecedentClick()
 {
     Fiches_->PrecedentClick();
+    DirePosition();
 }
 
 void TForm2::SuivantClick()
 {
+    const std::int32_t avant = Fiches_->NbFiches();
     Fiches_->SuivantClick();
+    DirePosition(Fiches_->NbFiches() > avant);
+}
+
+void TForm2::DirePosition(bool nouvelle)
+{
+    // Read by a screen reader as the window's description, at any time,
+    // and told to it at each move.
+    const std::int32_t courant = Fiches_->Courant();
+    const std::int32_t nombre = Fiches_->NbFiches();
+    QString position;
+    if (courant >= 1 && nouvelle)
+        position = QStringLiteral("Nouvelle fiche, %1 sur %2").arg(courant).arg(nombre);
+    else if (courant >= 1)
+        position = QStringLiteral("Fiche %1 sur %2").arg(courant).arg(nombre);
+    AccesFenetres::Decrire(this, position);
 }
 
 void TForm2::DernierClick()
 {
     Fiches_->DernierClick();
+    DirePosition();
 }
 
 void TForm2::closeEvent(QCloseEvent *evenement)

@@ -81,6 +81,10 @@ private:
     // to leave all the same. Returns true when the user leaves.
     bool QuitterSansEnregistrer();
 
+    // The entry shown and how many there are, for screen readers;
+    // nouvelle after ">" added an entry.
+    void DirePosition(bool nouvelle = false);
+
     std::unique_ptr<TTableFiches> Fiches_;
     TVerrouCarnet Verrou_;
 };

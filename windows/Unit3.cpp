@@ -16,6 +16,7 @@ TForm3::TForm3()
     Label2 = Etiquette("Label2", QStringLiteral("Pour noter chaque sortie"), QRect(64, 56, 154, 13));
     Button1 = Bouton("Button1", QStringLiteral("OK !"), QRect(120, 96, 49, 25), [this] { Button1Click(); });
     Label3 = Etiquette("Label3", QStringLiteral("© Le Gravolin"), QRect(152, 136, 131, 13));
+    Button1->setAccessibleDescription(QStringLiteral("Fermer cette fenêtre"));
     // A window with nothing to answer closes on Escape, as a dialog does.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, Button1, &QPushButton::click);
 }
