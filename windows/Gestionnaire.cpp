@@ -31,6 +31,6 @@ QString MessageErreurEnCours()
         return QStringLiteral("Out of memory");
     } catch (...) {
         // A library's internal text would tell the user nothing.
-        return QStringLiteral("Erreur inattendue : l'opération n'a pas abouti");
+        return QStringLiteral("Erreur inattendue\u00A0: l'opération n'a pas abouti");
     }
 }

@@ -144,7 +144,7 @@ void TestErreurs::boiteDErreur_data()
                                   << "Disk full.";
     QTest::newRow("code système") << std::function<void()>([] { throw EInOutError(1234); }) << "I/O error 1234.";
     // Never a library's internal text or a C++ type name.
-    const QString inattendue = QStringLiteral("Erreur inattendue : l'opération n'a pas abouti.");
+    const QString inattendue = QStringLiteral("Erreur inattendue\u00A0: l'opération n'a pas abouti.");
     QTest::newRow("mémoire épuisée") << std::function<void()>([] { throw std::bad_alloc(); }) << "Out of memory.";
     QTest::newRow("autre exception") << std::function<void()>([] { throw std::out_of_range("vector::_M_range_check"); })
                                      << inattendue;
