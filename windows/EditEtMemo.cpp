@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -97,10 +98,14 @@ void TEdit::mouseReleaseEvent(QMouseEvent *evenement)
 
 void TEdit::contextMenuEvent(QContextMenuEvent *evenement)
 {
+    // Qt's own menu, whose "Paste" is the one Qt names as it does.
     QMenu *menu = createStandardContextMenu();
-    if (QAction *coller = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-        QObject::disconnect(coller, &QAction::triggered, this, nullptr);
-        connect(coller, &QAction::triggered, this, [this] { Coller(QClipboard::Clipboard); });
+    const QString coller = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction *action : menu->actions()) {
+        if (!action->text().startsWith(coller))
+            continue;
+        QObject::disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this] { Coller(QClipboard::Clipboard); });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(evenement->globalPos());

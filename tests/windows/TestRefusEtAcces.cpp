@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -77,7 +79,8 @@ void Annuler()
     Touche(Qt::Key_Z, QStringLiteral("\x1A"), Qt::ControlModifier);
 }
 
-// Brings texte into champ as maniere says: "collage", "depot", "methode",
+// Brings texte into champ as maniere says: "collage" (Ctrl+V), "menu"
+// (the field's menu), "depot", "methode",
 // "acces-insertion" (at the end), "acces-remplacement" (of the whole
 // text), "acces-texte" (setText of the whole value).
 void Entrer(QWidget *champ, const QString &maniere, const QString &texte)
@@ -87,6 +90,25 @@ void Entrer(QWidget *champ, const QString &maniere, const QString &texte)
     if (maniere == QLatin1String("collage")) {
         QGuiApplication::clipboard()->setText(texte);
         Touche(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    } else if (maniere == QLatin1String("menu")) {
+        // The field's own menu, opened from the keyboard, then its paste.
+        QGuiApplication::clipboard()->setText(texte);
+        QContextMenuEvent demande(QContextMenuEvent::Keyboard, QPoint(2, 2), champ->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(champ, &demande);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            throw std::runtime_error("no menu");
+        const QList<QAction *> actions = menu->actions();
+        // Named in the language Qt speaks here.
+        const QString nom = QCoreApplication::translate(qobject_cast<QLineEdit *>(champ) ? "QLineEdit" : "QWidgetTextControl",
+                                                        "&Paste");
+        const auto coller = std::find_if(actions.cbegin(), actions.cend(), [&nom](const QAction *action) {
+            return action->text().startsWith(nom);
+        });
+        if (coller == actions.cend())
+            throw std::runtime_error("no paste in the menu");
+        (*coller)->trigger();
+        menu->close();
     } else if (maniere == QLatin1String("depot")) {
         QMimeData donnees;
         donnees.setText(texte);
@@ -203,7 +225,7 @@ void TestRefusEtAcces::texteTropLongCoupeAuDebut_data()
         chiffres += QStringLiteral("0123456789");
     for (const QString champ : {"Nom", "Adresse"}) {
         const bool memo = champ == QLatin1String("Adresse");
-        for (const QString maniere : {"collage", "depot", "methode"}) {
+        for (const QString maniere : {"collage", "menu", "depot", "methode"}) {
             const auto ligne = [&](const char *nom) -> QTestData & {
                 return QTest::newRow(qPrintable(champ + ", " + maniere + ": " + nom)) << champ << maniere;
             };
