@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
     const QString csv = dossierTemporaire.filePath(QStringLiteral("carnet.csv"));
     const QString json = dossierTemporaire.filePath(QStringLiteral("carnet.json"));
     const QString copie = dossierTemporaire.filePath(QStringLiteral("copie.adr"));
-    FichierFiches::Enregistrer(carnet, Carnet(nombre), FichierFiches::ForcerRemplacement);
+    FichierFiches::Enregistrer(carnet, Carnet(nombre), {}, FichierFiches::ForcerRemplacement);
     const FichierFiches::TFiches fiches = FichierFiches::Charger(carnet).Fiches;
     const QByteArray octetsCsv = CsvCarnet::Ecrire(fiches, u';');
 
@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
     std::vector<TOperation> operations;
     operations.push_back({"chargement", "", [&] { (void)FichierFiches::Charger(carnet); }, {}});
     operations.push_back({"enregistrement", "", [&] {
-        FichierFiches::Enregistrer(copie, fiches, FichierFiches::ForcerRemplacement);
+        FichierFiches::Enregistrer(copie, fiches, {}, FichierFiches::ForcerRemplacement);
     }, {}});
     operations.push_back({"export CSV", "  chargement compris", [&] {
         Ecrire(csv, CsvCarnet::Ecrire(BilanCarnet::ChargerCarnet(carnet), u';'));

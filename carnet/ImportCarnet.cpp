@@ -125,7 +125,7 @@ qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)
         fiches.reserve(fiches.size() + nouvelles.size());
         fiches.insert(fiches.end(), nouvelles.begin(), nouvelles.end());
     }
-    FichierFiches::Enregistrer(chemin, fiches, carnet.Lu.Empreinte);
+    FichierFiches::Enregistrer(chemin, fiches, carnet.Lu.Reste, carnet.Lu.Empreinte);
     return ajoutees;
 }
 

@@ -15,20 +15,26 @@
 // - from 32 MB on, the block is 2 MB-aligned and huge pages are advised:
 //   filling it costs one page fault per 2 MB instead of one per 4 KB (below,
 //   the block may share the heap, where the hint would reach other data);
-// - a new element made with no value is left as it is (construct with no
-//   argument does nothing), so that resize() does not write zeros the read
-//   is about to overwrite. Only code that fills every byte at once may use
-//   that: a blank entry is asked for explicitly, as emplace_back(TFiche{}).
+// - an allocator made with SansRemplissage leaves a new element made with
+//   no value as it is, so that resize() does not write zeros the read is
+//   about to overwrite. Only the load uses it, and hands its table over to
+//   an ordinary allocator at once: everywhere else a new element is blank.
 // Elements are of a plain type (an aggregate of bytes), whose storage the
 // allocation already holds.
+struct TSansRemplissage {
+    explicit TSansRemplissage() = default;
+};
+inline constexpr TSansRemplissage SansRemplissage{};
+
 template<class T>
 class TAllocateurFiches {
 public:
     using value_type = T;
 
     TAllocateurFiches() = default;
+    explicit TAllocateurFiches(TSansRemplissage) noexcept : SansRemplissage_(true) {}
     template<class U>
-    TAllocateurFiches(const TAllocateurFiches<U> &) noexcept
+    TAllocateurFiches(const TAllocateurFiches<U> &autre) noexcept : SansRemplissage_(autre.SansRemplissage_)
     {
     }
 
@@ -54,8 +60,10 @@ public:
     }
 
     template<class U>
-    void construct(U *)
+    void construct(U *place)
     {
+        if (!SansRemplissage_)
+            ::new (static_cast<void *>(place)) U();
     }
     template<class U, class... Valeurs>
     void construct(U *place, Valeurs &&...valeurs)
@@ -70,6 +78,10 @@ public:
     }
 
 private:
+    template<class U>
+    friend class TAllocateurFiches;
+
+    bool SansRemplissage_ = false;
     static constexpr std::size_t GrandePage = std::size_t(2) << 20;
     static constexpr std::size_t Seuil = std::size_t(32) << 20;
 

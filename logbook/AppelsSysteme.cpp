@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AppelsSysteme {
@@ -70,25 +71,21 @@ int SynchroniserDossier(const QString &dossier)
     return 0;
 }
 
-QString NomHorodate(const QString &radical, const QDateTime &quand, int rang)
+int CreerDossiers(const QString &dossier)
 {
-    QString nom = radical + quand.toString(QStringLiteral("-yyyy-MM-dd-HHmmss"));
-    if (rang > 1)
-        nom += QLatin1Char('-') + QString::number(rang);
-    return nom + QStringLiteral(".adr");
-}
-
-int CreerHorodate(const QString &dossier, const QString &radical, const QDateTime &quand, int premierRang,
-                  QString &chemin)
-{
-    for (int rang = premierRang;; ++rang) {
-        chemin = dossier + QLatin1Char('/') + NomHorodate(radical, quand, rang);
-        const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            return -errno;
-    }
+    const QByteArray chemin = QFile::encodeName(dossier);
+    if (chemin.isEmpty())
+        return ENOENT;
+    if (::mkdir(chemin.constData(), 0700) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype barre = dossier.lastIndexOf(QLatin1Char('/'));
+    if (barre <= 0)
+        return ENOENT;
+    if (const int erreur = CreerDossiers(dossier.left(barre)); erreur != 0)
+        return erreur;
+    return ::mkdir(chemin.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 }

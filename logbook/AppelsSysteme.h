@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <cstddef>
+#include <utility>
 
 // The few system calls whose error code the user reads. Each returns the
 // errno of the call that failed, taken at once, or 0: nothing in between
@@ -18,6 +18,15 @@ public:
     ~TDescripteur();
     TDescripteur(const TDescripteur &) = delete;
     TDescripteur &operator=(const TDescripteur &) = delete;
+    TDescripteur(TDescripteur &&autre) noexcept : Fd_(std::exchange(autre.Fd_, -1)) {}
+    TDescripteur &operator=(TDescripteur &&autre) noexcept
+    {
+        if (this != &autre) {
+            Fermer();
+            Fd_ = std::exchange(autre.Fd_, -1);
+        }
+        return *this;
+    }
 
     int Fd() const { return Fd_; }
     bool EstOuvert() const { return Fd_ >= 0; }
@@ -39,14 +48,8 @@ int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu);
 // that cannot sync a folder (EINVAL) keep them anyway.
 int SynchroniserDossier(const QString &dossier);
 
-// "radical-AAAA-MM-JJ-HHMMSS.adr", or with "-rang" before ".adr" from rang 2:
-// one name per version kept, in local time.
-QString NomHorodate(const QString &radical, const QDateTime &quand, int rang);
-
-// Creates a file that did not exist in dossier, named after NomHorodate
-// with the first free rank from premierRang on (never an existing file),
-// mode 0600. Returns the descriptor, or -errno; chemin receives the path.
-int CreerHorodate(const QString &dossier, const QString &radical, const QDateTime &quand, int premierRang,
-                  QString &chemin);
+// Makes dossier and the folders above it that are missing, each private
+// to the user (0700), as the XDG rules ask for the folders a program makes.
+int CreerDossiers(const QString &dossier);
 
 }

@@ -3,11 +3,12 @@
 #include "FichierFiches.h"
 
 #include "AppelsSysteme.h"
+#include "NomsHorodates.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace FichierFiches {
@@ -29,7 +30,7 @@ QString EcrireDans(const QString &dossier, const QString &radical, std::span<con
     if (!QDir().mkpath(dossier))
         return {};
     QString chemin;
-    AppelsSysteme::TDescripteur fd(AppelsSysteme::CreerHorodate(dossier, radical, QDateTime::currentDateTime(), 1, chemin));
+    AppelsSysteme::TDescripteur fd(NomsHorodates::CreerHorodate(dossier, radical, std::time(nullptr), 1, chemin));
     if (!fd.EstOuvert())
         return {};
     if (AppelsSysteme::EcrireTout(fd.Fd(), fiches.data(), fiches.size_bytes()) == 0 && ::fsync(fd.Fd()) == 0

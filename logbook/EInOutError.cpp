@@ -20,12 +20,12 @@ std::string MessagePour(int code)
 }
 
 EInOutError::EInOutError(int code)
-    : std::runtime_error(MessagePour(code)), code_(code)
+    : std::runtime_error(MessagePour(code))
 {
 }
 
-EInOutError::EInOutError(int code, const std::string &message)
-    : std::runtime_error(message), code_(code)
+EInOutError::EInOutError(const std::string &message)
+    : std::runtime_error(message)
 {
 }
 
@@ -54,7 +54,7 @@ EInOutError EInOutError::DepuisErrno(int numeroErreur)
     default:
         // Some errno values share a number with a classic code (EIO is 5,
         // EINTR 4): the message must still name the system's error.
-        return EInOutError(numeroErreur, "I/O error " + std::to_string(numeroErreur));
+        return EInOutError("I/O error " + std::to_string(numeroErreur));
     }
 }
 

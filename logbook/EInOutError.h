@@ -23,11 +23,8 @@ public:
     // Builds the error for a failed system call from its errno value.
     static EInOutError DepuisErrno(int numeroErreur);
 
-    int Code() const { return code_; }
     QString Message() const;
 
 private:
-    EInOutError(int code, const std::string &message);
-
-    int code_;
+    EInOutError(const std::string &message);
 };

@@ -5,16 +5,16 @@
 #include "ECarnetModifie.h"
 #include "EInOutError.h"
 #include "SauvegardesCarnet.h"
+#include "TemporairesCarnet.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <ctime>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,20 +26,32 @@ using AppelsSysteme::TDescripteur;
 
 namespace {
 
+constexpr auto AlgorithmeCondensat = QCryptographicHash::Sha256;
+
 void Verifier(int numeroErreur)
 {
     if (numeroErreur != 0)
         throw EInOutError::DepuisErrno(numeroErreur);
 }
 
-// Room for nombre entries, not yet written: the read fills every byte, and
-// a short read throws, taking the table with it.
-TFiches TableDe(std::size_t nombre)
+// Room for nombre entries that the read is about to fill, so not blanked
+// first; handed over in a table whose later entries are blank again.
+TFiches TableALire(std::size_t nombre)
 {
-    return TFiches(nombre);
+    TFiches aRemplir{TAllocateurFiches<TFiche>(SansRemplissage)};
+    aRemplir.resize(nombre);
+    return TFiches(std::move(aRemplir), TAllocateurFiches<TFiche>());
 }
 
-TEmpreinte EmpreinteDe(const struct stat &etat)
+QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste)
+{
+    QCryptographicHash condensat(AlgorithmeCondensat);
+    condensat.addData(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
+    condensat.addData(reste);
+    return condensat.result();
+}
+
+TEmpreinte EmpreinteDe(const struct stat &etat, const QByteArray &condensat)
 {
     TEmpreinte empreinte;
     empreinte.Absent = false;
@@ -47,203 +59,221 @@ TEmpreinte EmpreinteDe(const struct stat &etat)
     empreinte.Inode = static_cast<std::uint64_t>(etat.st_ino);
     empreinte.Taille = static_cast<std::int64_t>(etat.st_size);
     empreinte.ModifieeNs = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
+    empreinte.ChangeNs = static_cast<std::int64_t>(etat.st_ctim.tv_sec) * 1'000'000'000 + etat.st_ctim.tv_nsec;
+    empreinte.Condensat = condensat;
     return empreinte;
 }
 
-// The identity of what is at chemin now, following links. Throws when the
-// path itself cannot be looked at (a file where a folder should be, a name
-// too long, no right to search a folder).
-TEmpreinte EmpreinteActuelle(const QByteArray &chemin, struct stat &etat)
+// The state of what is at chemin now, following links, without its
+// digest. Throws when the path itself cannot be looked at (a file where a
+// folder should be, a name too long, no right to search a folder).
+TEmpreinte EtatActuel(const QByteArray &chemin, struct stat &etat)
 {
     if (::stat(chemin.constData(), &etat) == 0)
-        return EmpreinteDe(etat);
+        return EmpreinteDe(etat, {});
     Verifier(errno == ENOENT ? 0 : errno);
     return {};
 }
 
-void VerifierEmpreinte(const QByteArray &chemin, const TEmpreinte *attendue)
+// Opens a logbook for reading without ever waiting (a FIFO with no writer,
+// some devices), refusing what is not a regular file. -errno when the open
+// itself fails.
+int OuvrirEnLecture(const QByteArray &nom, TDescripteur &fd, struct stat &etat)
+{
+    fd = TDescripteur(::open(nom.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.EstOuvert())
+        return -errno;
+    Verifier(::fstat(fd.Fd(), &etat) == 0 ? 0 : errno);
+    if (!S_ISREG(etat.st_mode))
+        throw EInOutError(EInOutError::AccesRefuse);
+    const int drapeaux = ::fcntl(fd.Fd(), F_GETFL);
+    Verifier(drapeaux >= 0 && ::fcntl(fd.Fd(), F_SETFL, drapeaux & ~O_NONBLOCK) == 0 ? 0 : errno);
+    return 0;
+}
+
+// A socket cannot be opened at all: not a logbook either.
+[[noreturn]] void RefuserOuverture(int numeroErreur)
+{
+    throw EInOutError::DepuisErrno(numeroErreur == ENXIO ? EACCES : numeroErreur);
+}
+
+QByteArray CondensatDuFichier(const QByteArray &chemin)
 {
     struct stat etat {};
-    if (attendue && EmpreinteActuelle(chemin, etat) != *attendue)
-        throw ECarnetModifie();
-}
-
-// The temporary file of a save, removed unless it became the logbook.
-struct TTemporaire {
-    QByteArray Chemin;
-    ~TTemporaire()
-    {
-        if (!Chemin.isEmpty())
-            ::unlink(Chemin.constData());
-    }
-};
-
-// Beside the file it will replace, so that the rename stays on one file
-// system; named after it, so that a leftover is recognised at a glance.
-// Creates the name with link (a descriptor given) or as a new empty file.
-QByteArray NommerTemporaire(const QString &reel, int anonyme)
-{
-    static constexpr char Lettres[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const QByteArray lien = "/proc/self/fd/" + QByteArray::number(anonyme);
+    TDescripteur fd;
+    if (const int ouverture = OuvrirEnLecture(chemin, fd, etat); ouverture < 0)
+        RefuserOuverture(-ouverture);
+    QCryptographicHash condensat(AlgorithmeCondensat);
+    QByteArray tampon(1 << 20, Qt::Uninitialized);
     for (;;) {
-        QByteArray nom = QFile::encodeName(reel) + '.';
-        for (int i = 0; i < 6; ++i)
-            nom += Lettres[QRandomGenerator::global()->bounded(int(sizeof Lettres) - 1)];
-        if (anonyme >= 0) {
-            if (::linkat(AT_FDCWD, lien.constData(), AT_FDCWD, nom.constData(), AT_SYMLINK_FOLLOW) == 0)
-                return nom;
-        } else {
-            const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                return nom;
-            }
-        }
-        if (errno != EEXIST)
-            throw EInOutError::DepuisErrno(errno);
+        std::size_t lu = 0;
+        Verifier(AppelsSysteme::LireTout(fd.Fd(), tampon.data(), std::size_t(tampon.size()), lu));
+        if (lu == 0)
+            return condensat.result();
+        condensat.addData(QByteArrayView(tampon.constData(), qsizetype(lu)));
     }
 }
 
-// Where it can, the new version is written to a file with no name, which a
-// killed save leaves nowhere; it gets its name only once whole and synced.
-int OuvrirTemporaire(TTemporaire &temporaire, const QString &reel)
+// Throws ECarnetModifie unless what is at chemin is the file loaded, or
+// holds the same bytes (touched, or written again the same). dejaVu: a
+// state already found to hold them, not read a second time.
+TEmpreinte VerifierInchange(const QByteArray &chemin, const TEmpreinte &attendue, const TEmpreinte *dejaVu = nullptr)
 {
-    const QString dossier = QFileInfo(reel).absolutePath();
-    const int fd = ::open(QFile::encodeName(dossier).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return fd >= 0 ? fd : -errno;
-    temporaire.Chemin = NommerTemporaire(reel, -1);
-    const int nomme = ::open(temporaire.Chemin.constData(), O_WRONLY | O_CLOEXEC);
-    return nomme >= 0 ? nomme : -errno;
+    struct stat etat {};
+    const TEmpreinte actuelle = EtatActuel(chemin, etat);
+    if (actuelle.MemeEtat(attendue) || (dejaVu && actuelle.MemeEtat(*dejaVu)))
+        return actuelle;
+    if (actuelle.Absent || attendue.Absent || actuelle.Taille != attendue.Taille
+        || CondensatDuFichier(chemin) != attendue.Condensat)
+        throw ECarnetModifie();
+    return actuelle;
 }
 
-TEmpreinte EnregistrerSi(const QString &chemin, std::span<const TFiche> fiches, const TEmpreinte *attendue)
+// The deepest folder of dossier that exists, and errno when none can be
+// looked at.
+int VerifierDossier(QString dossier)
+{
+    for (;;) {
+        struct stat etat {};
+        const QByteArray nom = QFile::encodeName(dossier);
+        if (::stat(nom.constData(), &etat) == 0) {
+            if (!S_ISDIR(etat.st_mode))
+                return ENOTDIR;
+            return ::faccessat(AT_FDCWD, nom.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+        }
+        if (errno != ENOENT)
+            return errno;
+        const QString parent = QFileInfo(dossier).path();
+        if (parent == dossier)
+            return ENOENT;
+        dossier = parent;
+    }
+}
+
+// The existing file that a save replaces, if any: a regular file the user
+// left writable (a read-only one is the wish to keep it as it is).
+std::optional<struct stat> VerifierRemplacable(const QByteArray &reel)
+{
+    struct stat ancien {};
+    if (EtatActuel(reel, ancien).Absent)
+        return std::nullopt;
+    if (!S_ISREG(ancien.st_mode))
+        throw EInOutError(EInOutError::AccesRefuse);
+    if (::faccessat(AT_FDCWD, reel.constData(), W_OK, AT_EACCESS) != 0)
+        throw EInOutError::DepuisErrno(errno);
+    return ancien;
+}
+
+TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
+                                   const TEmpreinte *attendue)
 {
     // Through a link to a drive that is not mounted, a new file would land
     // under the empty mount point and later be hidden by the real one.
     if (CheminReel::LienCasse(chemin))
         throw EInOutError(EInOutError::FichierIntrouvable);
     const QByteArray nomChemin = QFile::encodeName(chemin);
-    VerifierEmpreinte(nomChemin, attendue);
+    std::optional<TEmpreinte> vuIntact;
+    if (attendue)
+        vuIntact = VerifierInchange(nomChemin, *attendue);
 
+    // Prepare: the new version, whole and on disk under a name of its own.
     const QString reel = CheminReel::Cible(chemin);
     const QString dossier = QFileInfo(reel).absolutePath();
-    std::error_code erreurDossier;
-    std::filesystem::create_directories(std::filesystem::path(dossier.toStdU16String()), erreurDossier);
-    Verifier(erreurDossier.value());
-
+    Verifier(AppelsSysteme::CreerDossiers(dossier));
     const QByteArray nomReel = QFile::encodeName(reel);
-    struct stat ancien {};
-    const bool remplace = !EmpreinteActuelle(nomReel, ancien).Absent;
-    if (remplace) {
-        // Only a logbook file is replaced; a read-only one is the user's
-        // wish to keep it as it is.
-        if (!S_ISREG(ancien.st_mode))
-            throw EInOutError(EInOutError::AccesRefuse);
-        if (::faccessat(AT_FDCWD, nomReel.constData(), W_OK, AT_EACCESS) != 0)
-            throw EInOutError::DepuisErrno(errno);
-    }
+    const std::optional<struct stat> ancien = VerifierRemplacable(nomReel);
 
-    TTemporaire temporaire;
-    const int ouvert = OuvrirTemporaire(temporaire, reel);
-    Verifier(ouvert < 0 ? -ouvert : 0);
-    TDescripteur descripteur(ouvert);
+    TemporairesCarnet::TTemporaire temporaire(reel);
+    TDescripteur descripteur(temporaire.Ouvrir());
+    Verifier(descripteur.EstOuvert() ? 0 : errno);
     const int fd = descripteur.Fd();
     // The new version keeps the permissions the user gave the old one; a
-    // refusal leaves the default ones, as a new logbook would have.
-    if (remplace)
-        static_cast<void>(::fchmod(fd, ancien.st_mode & 07777));
+    // refusal leaves the private ones of a new logbook.
+    if (ancien)
+        static_cast<void>(::fchmod(fd, ancien->st_mode & 07777));
     Verifier(AppelsSysteme::EcrireTout(fd, fiches.data(), fiches.size_bytes()));
+    Verifier(AppelsSysteme::EcrireTout(fd, reste.data(), std::size_t(reste.size())));
     Verifier(::fsync(fd) == 0 ? 0 : errno);
     struct stat ecrit {};
     Verifier(::fstat(fd, &ecrit) == 0 ? 0 : errno);
-    if (temporaire.Chemin.isEmpty())
-        temporaire.Chemin = NommerTemporaire(reel, fd);
+    Verifier(temporaire.Nommer(fd));
     Verifier(descripteur.Fermer());
+    const QByteArray condensat = Condensat(fiches, reste);
+    const QByteArray nomTemporaire = temporaire.Chemin();
 
-    // Checked again at the last moment: the write may have taken a while.
-    VerifierEmpreinte(nomChemin, attendue);
-    if (remplace)
-        SauvegardesCarnet::Ajouter(reel, QDateTime::currentDateTime());
-    Verifier(::rename(temporaire.Chemin.constData(), nomReel.constData()) == 0 ? 0 : errno);
-    temporaire.Chemin.clear();
-    Verifier(AppelsSysteme::SynchroniserDossier(dossier));
-    SauvegardesCarnet::Elaguer(reel);
-    return EmpreinteDe(ecrit);
+    // Commit: checked again at the last moment (the write may have taken a
+    // while), the old version kept, then the one step that replaces it.
+    if (attendue)
+        VerifierInchange(nomChemin, *attendue, &*vuIntact);
+    TAvertissements avertissements;
+    if (ancien && SauvegardesCarnet::Ajouter(reel, std::time(nullptr)).isEmpty())
+        avertissements |= TAvertissement::VersionPrecedenteNonGardee;
+    Verifier(::rename(nomTemporaire.constData(), nomReel.constData()) == 0 ? 0 : errno);
+    temporaire.Abandonner();
+
+    // After: the new file is the logbook. Its identity is taken now, as
+    // the rename changed it; what fails from here is only told.
+    TBilanEnregistrement bilan;
+    struct stat renomme {};
+    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit, condensat);
+    if (AppelsSysteme::SynchroniserDossier(dossier) != 0)
+        avertissements |= TAvertissement::DossierNonSynchronise;
+    if (!SauvegardesCarnet::Elaguer(reel))
+        avertissements |= TAvertissement::SauvegardesNonElaguees;
+    TemporairesCarnet::RetirerAbandonnes(reel);
+    bilan.Avertissements = avertissements;
+    return bilan;
 }
 
-}
-
-TFiches Lire(QIODevice &source)
-{
-    const qint64 nombre = source.size() / TailleFiche;
-    if (nombre == 0)
-        return {};
-    TFiches fiches = TableDe(static_cast<std::size_t>(nombre));
-    const qint64 attendu = nombre * TailleFiche;
-    const qint64 lu = source.read(reinterpret_cast<char *>(fiches.data()), attendu);
-    // An in-memory device gives no system error code to report.
-    if (lu < 0)
-        throw EInOutError::DepuisErrno(EIO);
-    if (lu != attendu)
-        throw EInOutError(EInOutError::LectureAuDela);
-    return fiches;
-}
-
-void Ecrire(QIODevice &cible, std::span<const TFiche> fiches)
-{
-    if (fiches.empty())
-        return;
-    const qint64 attendu = static_cast<qint64>(fiches.size_bytes());
-    const qint64 ecrit = cible.write(reinterpret_cast<const char *>(fiches.data()), attendu);
-    if (ecrit < 0)
-        throw EInOutError::DepuisErrno(EIO);
-    if (ecrit != attendu)
-        throw EInOutError(EInOutError::DisquePlein);
 }
 
 TCarnetLu Charger(const QString &chemin)
 {
     const QByteArray nom = QFile::encodeName(chemin);
-    // O_NONBLOCK: opening a FIFO with no writer, or some devices, would
-    // otherwise wait for ever.
-    TDescripteur fd(::open(nom.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.EstOuvert()) {
-        const int numeroErreur = errno;
-        if (numeroErreur == ENOENT && !CheminReel::LienCasse(chemin))
-            return {};
-        // A socket cannot be opened at all: not a logbook either.
-        throw EInOutError::DepuisErrno(numeroErreur == ENXIO ? EACCES : numeroErreur);
-    }
     struct stat etat {};
-    Verifier(::fstat(fd.Fd(), &etat) == 0 ? 0 : errno);
-    if (!S_ISREG(etat.st_mode))
-        throw EInOutError(EInOutError::AccesRefuse);
-    const int drapeaux = ::fcntl(fd.Fd(), F_GETFL);
-    Verifier(drapeaux >= 0 && ::fcntl(fd.Fd(), F_SETFL, drapeaux & ~O_NONBLOCK) == 0 ? 0 : errno);
+    TDescripteur fd;
+    if (const int ouverture = OuvrirEnLecture(nom, fd, etat); ouverture < 0) {
+        if (ouverture == -ENOENT && !CheminReel::LienCasse(chemin))
+            return {};
+        RefuserOuverture(-ouverture);
+    }
 
     TCarnetLu carnet;
-    carnet.Empreinte = EmpreinteDe(etat);
     const auto nombre = static_cast<std::size_t>(etat.st_size / TailleFiche);
-    if (nombre == 0)
-        return carnet;
-    carnet.Fiches = TableDe(nombre);
+    const auto octetsFiches = nombre * sizeof(TFiche);
+    carnet.Fiches = TableALire(nombre);
+    carnet.Reste.resize(static_cast<qsizetype>(etat.st_size % TailleFiche));
     std::size_t lu = 0;
-    Verifier(AppelsSysteme::LireTout(fd.Fd(), carnet.Fiches.data(), nombre * sizeof(TFiche), lu));
+    Verifier(AppelsSysteme::LireTout(fd.Fd(), carnet.Fiches.data(), octetsFiches, lu));
+    std::size_t luReste = 0;
+    if (lu == octetsFiches)
+        Verifier(AppelsSysteme::LireTout(fd.Fd(), carnet.Reste.data(), std::size_t(carnet.Reste.size()), luReste));
     // The file shrank while it was read.
-    if (lu != nombre * sizeof(TFiche))
+    if (lu != octetsFiches || luReste != std::size_t(carnet.Reste.size()))
         throw EInOutError(EInOutError::LectureAuDela);
+    carnet.Empreinte = EmpreinteDe(etat, Condensat(carnet.Fiches, carnet.Reste));
     return carnet;
 }
 
-TEmpreinte Enregistrer(const QString &chemin, std::span<const TFiche> fiches, const TEmpreinte &empreinteAttendue)
+void VerifierEcriture(const QString &chemin)
 {
-    return EnregistrerSi(chemin, fiches, &empreinteAttendue);
+    if (CheminReel::LienCasse(chemin))
+        throw EInOutError(EInOutError::FichierIntrouvable);
+    const QString reel = CheminReel::Cible(chemin);
+    Verifier(VerifierDossier(QFileInfo(reel).absolutePath()));
+    VerifierRemplacable(QFile::encodeName(reel));
 }
 
-TEmpreinte Enregistrer(const QString &chemin, std::span<const TFiche> fiches, TForcerRemplacement)
+TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
+                                 const TEmpreinte &attendue)
 {
-    return EnregistrerSi(chemin, fiches, nullptr);
+    return EnregistrerSi(chemin, fiches, reste, &attendue);
+}
+
+TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
+                                 TForcerRemplacement)
+{
+    return EnregistrerSi(chemin, fiches, reste, nullptr);
 }
 
 }

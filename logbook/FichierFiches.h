@@ -1,60 +1,56 @@
 #pragma once
 
 #include "AllocateurFiches.h"
+#include "BilanEnregistrement.h"
+#include "EmpreinteFichier.h"
 #include "TFiche.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
-#include <cstdint>
 #include <span>
 #include <vector>
 
-class QIODevice;
-
-// The logbook file: a plain run of 1280-byte records, nothing else.
-// Every failure raises EInOutError.
+// The logbook file: a plain run of 1280-byte records, and perhaps the bytes
+// of a partial record at the end, which are kept. Failures before the new
+// file takes the old one's place raise EInOutError or ECarnetModifie.
 namespace FichierFiches {
 
-// What tells one version of the file from another: any change made by
-// another program since the load moves at least one of these.
-struct TEmpreinte {
-    bool Absent = true;
-    std::uint64_t Peripherique = 0;
-    std::uint64_t Inode = 0;
-    std::int64_t Taille = 0;
-    std::int64_t ModifieeNs = 0;
-
-    bool operator==(const TEmpreinte &) const = default;
-};
-
-// A table of entries as the load makes it. Its elements are not zeroed when
-// made: a new entry is added as emplace_back(TFiche{}).
+// A table of entries. A table made with a size holds blank entries; only
+// the load makes one whose entries are left for its read to fill.
 using TFiches = std::vector<TFiche, TAllocateurFiches<TFiche>>;
 
 struct TCarnetLu {
     TFiches Fiches;
+    // The bytes after the last whole record (0 to 1279): a copy cut short,
+    // say. No entry can be made of them; every save writes them back after
+    // the records, unchanged.
+    QByteArray Reste;
     TEmpreinte Empreinte;
 };
 
-// Every whole record from the device's start; a partial record at the end
-// is ignored.
-TFiches Lire(QIODevice &source);
-void Ecrire(QIODevice &cible, std::span<const TFiche> fiches);
-
-// Reads the file at chemin: no records and an absent identity when there is
-// no such file. Never waits: what is not a regular file (a FIFO, a socket,
-// a device, a folder) is refused at once with "File access denied". A
-// symbolic link to nothing (a drive not mounted) is "File not found", never
-// an empty logbook.
+// Reads the file at chemin, the one reader of the format: no records and
+// an absent identity when there is no such file. Never waits: what is not
+// a regular file (a FIFO, a socket, a device, a folder) is refused at once
+// with "File access denied". A symbolic link to nothing (a drive not
+// mounted) is "File not found", never an empty logbook.
 TCarnetLu Charger(const QString &chemin);
 
-// Replaces the file at chemin (the file a symbolic link points to) in one
-// step: either the new logbook is there, flushed to disk, or the old one is
-// left exactly as it was. The version replaced is kept in sauvegardes/
-// beside it. Returns the new file's identity, for the next save.
-// Throws ECarnetModifie, touching nothing, when the file is no longer the
-// one whose identity is given (absent stays absent).
-TEmpreinte Enregistrer(const QString &chemin, std::span<const TFiche> fiches, const TEmpreinte &empreinteAttendue);
+// Throws, as the save would, when a save at chemin is bound to fail: the
+// folder cannot be made or written, the file is not a regular one, or is
+// read-only. Writes nothing.
+void VerifierEcriture(const QString &chemin);
+
+// Replaces the file at chemin (the file a symbolic link points to) with the
+// records then reste, in one step: either the new logbook is there, flushed
+// to disk, or the old one is left exactly as it was. The version replaced
+// is kept in sauvegardes/ beside it. Throws ECarnetModifie, touching
+// nothing, when the file's content is no longer the one loaded (absent
+// stays absent). Once the new file has taken its place, nothing throws:
+// what could not be done after is in the warnings.
+TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
+                                 const TEmpreinte &attendue);
 
 // The same without the check: the user chose to replace what another
 // program left there (it is kept in sauvegardes/ too).
@@ -62,7 +58,8 @@ struct TForcerRemplacement {
     explicit TForcerRemplacement() = default;
 };
 inline constexpr TForcerRemplacement ForcerRemplacement{};
-TEmpreinte Enregistrer(const QString &chemin, std::span<const TFiche> fiches, TForcerRemplacement);
+TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
+                                 TForcerRemplacement);
 
 // Writes a recovery copy of the whole table in the logbook's format, to
 // $XDG_STATE_HOME/gravolin/secours/ (~/.local/state by default), else to the

@@ -1,26 +1,42 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <ctime>
+
 // The versions a save replaces, kept in sauvegardes/ beside the logbook as
-// "peche-AAAA-MM-JJ-HHMMSS.adr" (the logbook's own name, the local time of
-// the save, "-2", "-3"... when several fall in one second). Restoring one is
-// copying it over the logbook. A backup is a bonus: nothing here ever fails
-// or delays a save.
+// "peche-000123-AAAA-MM-JJ-HHMMSS.adr": the logbook's own name, a number
+// that only grows (the order, whatever the clock does), and the local time
+// of the save for the reader. Restoring one is copying it over the logbook.
+// A backup is a bonus: nothing here ever fails or delays a save.
 namespace SauvegardesCarnet {
 
 inline constexpr int NombreGardees = 10;
 
+struct TSauvegarde {
+    QString Chemin;
+    std::int64_t Numero = 0;
+    QDateTime Quand; // from the name: local time as it was then
+    std::int64_t Taille = 0;
+};
+
 QString Dossier(const QString &carnet);
 
-// Keeps the logbook at carnet, about to be replaced: a hard link where the
-// file system allows it (no copy, no time), else a copy. Returns the
-// backup's path, or "" when none could be made.
-QString Ajouter(const QString &carnet, const QDateTime &quand) noexcept;
+// The backups of that logbook, newest (highest number) first; files of
+// other names in the folder are not backups.
+QList<TSauvegarde> Lister(const QString &carnet);
 
-// Removes all but the NombreGardees newest backups of that logbook; files of
-// other names in the folder are left alone.
-void Elaguer(const QString &carnet) noexcept;
+// Keeps the logbook at carnet, about to be replaced: a hard link where the
+// file system allows it (no copy, no time, the logbook's own permissions),
+// else a private copy. Returns the backup's path, or "" when none could be
+// made.
+QString Ajouter(const QString &carnet, std::time_t quand) noexcept;
+
+// Removes all but the NombreGardees backups of highest number; a file of
+// any other name is never touched. False when one could not be removed.
+bool Elaguer(const QString &carnet) noexcept;
 
 }

@@ -1,6 +1,7 @@
 #include "TTableFiches.h"
 
 #include "TexteChamp.h"
+#include "ECarnetIntrouvable.h"
 #include "FichierFiches.h"
 
 #include <utility>
@@ -27,11 +28,37 @@ TFiche &TTableFiches::Slot(std::int32_t i)
 
 void TTableFiches::Montrer(const TFiche &fiche)
 {
+    // Everything that can fail without touching the screen comes first.
+    TTextes nouveaux;
+    for (std::size_t k = 0; k < nouveaux.size(); ++k)
+        nouveaux[k] = TexteChamp::Lire(fiche.*ChampsEnOrdre[k]);
     const auto champs = Vue_.Champs();
-    for (std::size_t k = 0; k < champs.size(); ++k) {
-        champs[k]->Remplacer(TexteChamp::Lire(fiche.*ChampsEnOrdre[k]));
-        Affiches_[k] = champs[k]->Texte();
+    TTextes anciens;
+    for (std::size_t k = 0; k < champs.size(); ++k)
+        anciens[k] = champs[k]->Texte();
+
+    TTextes rendus;
+    std::size_t ecrits = 0;
+    try {
+        for (; ecrits < champs.size(); ++ecrits) {
+            champs[ecrits]->Remplacer(nouveaux[ecrits]);
+            rendus[ecrits] = champs[ecrits]->Texte();
+        }
+    } catch (...) {
+        // The screen goes back to the entry it showed; where even that
+        // fails, it shows parts of two, and storing them anywhere would
+        // mix two entries.
+        for (std::size_t k = 0; k <= ecrits && k < champs.size(); ++k) {
+            try {
+                champs[k]->Remplacer(anciens[k]);
+            } catch (...) {
+                EcranMele_ = true;
+            }
+        }
+        throw;
     }
+    Affiches_.swap(rendus);
+    EcranMele_ = false;
 }
 
 void TTableFiches::AfficherFiche(std::int32_t i)
@@ -41,14 +68,18 @@ void TTableFiches::AfficherFiche(std::int32_t i)
 
 void TTableFiches::MemoriserFiche()
 {
+    if (EcranMele_)
+        return;
     TFiche &slot = Slot(Courant_);
     TFiche fiche = slot;
     TTextes textes;
     const auto champs = Vue_.Champs();
     for (std::size_t k = 0; k < champs.size(); ++k) {
         textes[k] = champs[k]->Texte();
-        if (textes[k] != Affiches_[k])
-            TexteChamp::Ecrire(fiche.*ChampsEnOrdre[k], textes[k]);
+        if (textes[k] != Affiches_[k]) {
+            TChaine255 &champ = fiche.*ChampsEnOrdre[k];
+            TexteChamp::Ecrire(champ, TexteChamp::SautsQuiTiennent(textes[k], TexteChamp::Lire(champ)));
+        }
     }
     if (fiche != slot)
         Modifie_ = true;
@@ -58,14 +89,24 @@ void TTableFiches::MemoriserFiche()
 
 void TTableFiches::ChargerFiches()
 {
-    FichierFiches::TFiches lues;
-    FichierFiches::TEmpreinte empreinte;
+    Charger(TraceCarnets::TSiAbsent::Refuser);
+}
+
+void TTableFiches::ChargerFiches(TCarnetNeuf)
+{
+    Charger(TraceCarnets::TSiAbsent::CommencerVide);
+}
+
+void TTableFiches::Charger(TraceCarnets::TSiAbsent siAbsent)
+{
+    FichierFiches::TCarnetLu lu;
     try {
-        FichierFiches::TCarnetLu fichier = FichierFiches::Charger(Chemin_);
-        lues = std::move(fichier.Fiches);
-        empreinte = fichier.Empreinte;
-        if (lues.empty())
-            lues.emplace_back(TFiche{});
+        lu = TraceCarnets::Charger(Chemin_, siAbsent);
+        if (lu.Fiches.empty())
+            lu.Fiches.emplace_back(TFiche{});
+    } catch (const ECarnetIntrouvable &) {
+        // Nothing read, nothing lost: the user chooses what to do.
+        throw;
     } catch (...) {
         // Nothing of the old logbook stays on screen, and nothing can be
         // typed that could never be saved.
@@ -76,14 +117,24 @@ void TTableFiches::ChargerFiches()
         }
         throw;
     }
-    Montrer(lues.front());
+    Montrer(lu.Fiches.front());
     for (TControleTexte *champ : Vue_.Champs())
         champ->PermettreSaisie(true);
-    Fiches_.swap(lues);
+    Fiches_.swap(lu.Fiches);
+    Reste_.swap(lu.Reste);
     Courant_ = 1;
-    Empreinte_ = empreinte;
+    Empreinte_ = lu.Empreinte;
+    Avertissements_ = {};
     LectureEchouee_ = false;
     Modifie_ = false;
+}
+
+void TTableFiches::Enregistre(const FichierFiches::TBilanEnregistrement &bilan)
+{
+    Empreinte_ = bilan.Empreinte;
+    Avertissements_ = bilan.Avertissements;
+    Modifie_ = false;
+    TraceCarnets::NoterEnregistrement(Chemin_, Fiches_.size(), Empreinte_);
 }
 
 void TTableFiches::EnregistrerFiches()
@@ -91,10 +142,10 @@ void TTableFiches::EnregistrerFiches()
     if (!Pret())
         return; // no logbook was read: there is nothing of ours to write
     MemoriserFiche();
+    Avertissements_ = {};
     if (!Modifie_)
         return; // the file keeps its bytes, its inode and its date
-    Empreinte_ = FichierFiches::Enregistrer(Chemin_, Fiches_, Empreinte_);
-    Modifie_ = false;
+    Enregistre(FichierFiches::Enregistrer(Chemin_, Fiches_, Reste_, Empreinte_));
 }
 
 void TTableFiches::RemplacerFiches()
@@ -102,8 +153,8 @@ void TTableFiches::RemplacerFiches()
     if (!Pret())
         return;
     MemoriserFiche();
-    Empreinte_ = FichierFiches::Enregistrer(Chemin_, Fiches_, FichierFiches::ForcerRemplacement);
-    Modifie_ = false;
+    Avertissements_ = {};
+    Enregistre(FichierFiches::Enregistrer(Chemin_, Fiches_, Reste_, FichierFiches::ForcerRemplacement));
 }
 
 QString TTableFiches::EcrireSecours() const

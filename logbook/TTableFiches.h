@@ -1,13 +1,16 @@
 #pragma once
 
 #include "FichierFiches.h"
+#include "TraceCarnets.h"
 #include "TFiche.h"
 #include "VueFiche.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 // The logbook in memory: every entry, the one shown and how many there are.
 // Entries are numbered from 1; the table grows with the file and with ">".
@@ -17,11 +20,19 @@ class TTableFiches {
 public:
     TTableFiches(VueFiche vue, QString chemin);
 
+    // Shows entry i whole, or leaves the screen as it was and throws.
     void AfficherFiche(std::int32_t i);
     void MemoriserFiche();
+    // ECarnetIntrouvable when the file is missing but a logbook was seen
+    // there before; the tagged form starts an empty logbook all the same.
     void ChargerFiches();
+    struct TCarnetNeuf {
+        explicit TCarnetNeuf() = default;
+    };
+    void ChargerFiches(TCarnetNeuf);
     // Saves only when something changed, and only over the file that was
-    // loaded: ECarnetModifie when another program changed it since.
+    // loaded: ECarnetModifie when another program changed it since. What
+    // could not be done once the file was replaced is in Avertissements().
     void EnregistrerFiches();
     // Saves whatever another program left in the file's place; that
     // version is kept among the backups.
@@ -38,7 +49,16 @@ public:
     std::int32_t Courant() const { return Courant_; }
     std::int32_t NbFiches() const;
     const TFiche &Fiche(std::int32_t i) const;
+    std::span<const TFiche> Fiches() const { return Fiches_; }
     const QString &Chemin() const { return Chemin_; }
+    // The bytes after the last whole record of the file, kept for the save.
+    const QByteArray &Reste() const { return Reste_; }
+    qsizetype OctetsApresDerniere() const { return Reste_.size(); }
+    // The file as it was loaded or last saved.
+    const FichierFiches::TEmpreinte &Empreinte() const { return Empreinte_; }
+    // What the last save could not do after it replaced the file; cleared
+    // by every load and save.
+    FichierFiches::TAvertissements Avertissements() const { return Avertissements_; }
     // True from a load that could not read the file until one that could.
     bool LectureEchouee() const { return LectureEchouee_; }
     // True when the table holds something that the file does not: a field
@@ -51,8 +71,10 @@ private:
     // A logbook was read and the fields may be used.
     bool Pret() const { return !Fiches_.empty() && !LectureEchouee_; }
     TFiche &Slot(std::int32_t i);
-    // Shows fiche and notes what each control gave back.
+    // Shows fiche and notes what each control gave back; all five or none.
     void Montrer(const TFiche &fiche);
+    void Charger(TraceCarnets::TSiAbsent siAbsent);
+    void Enregistre(const FichierFiches::TBilanEnregistrement &bilan);
 
     VueFiche Vue_;
     QString Chemin_;
@@ -65,6 +87,11 @@ private:
     TTextes Affiches_;
     // The file as it was loaded or last saved.
     FichierFiches::TEmpreinte Empreinte_;
+    QByteArray Reste_;
+    FichierFiches::TAvertissements Avertissements_;
     bool LectureEchouee_ = false;
+    // The screen shows parts of two entries (a failed show could not be
+    // undone): nothing is stored until an entry is shown whole.
+    bool EcranMele_ = false;
     bool Modifie_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "TexteAnsi.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace TexteChamp {
@@ -54,6 +56,62 @@ QString AvecSautsCRLF(QStringView texte)
 bool Tient(QStringView texte)
 {
     return TexteAnsi::Representable(texte) && TexteAnsi::VersOctets(texte).size() <= LongueurMaxTexte;
+}
+
+namespace {
+
+// The line breaks of texte in order, each as written (CR LF counts as one).
+QList<QStringView> Sauts(QStringView texte)
+{
+    QList<QStringView> sauts;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (!EstSautDeLigne(texte[i]))
+            continue;
+        const bool crlf = texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n');
+        sauts.push_back(texte.sliced(i, crlf ? 2 : 1));
+        if (crlf)
+            ++i;
+    }
+    return sauts;
+}
+
+}
+
+QString SurUneLigne(QStringView texte)
+{
+    QString resultat;
+    resultat.reserve(texte.size());
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (!EstSautDeLigne(texte[i])) {
+            resultat += texte[i];
+            continue;
+        }
+        if (texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n'))
+            ++i;
+        resultat += QLatin1Char(' ');
+    }
+    return resultat;
+}
+
+QString SautsQuiTiennent(QStringView texte, QStringView lu)
+{
+    const QList<QStringView> commeLus = Sauts(lu);
+    if (Tient(texte) || commeLus.isEmpty())
+        return texte.toString();
+    // The k-th break as the k-th break read; those added since as the last.
+    QString resultat;
+    resultat.reserve(texte.size());
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        if (!EstSautDeLigne(texte[i])) {
+            resultat += texte[i];
+            continue;
+        }
+        if (texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n'))
+            ++i;
+        resultat += commeLus[std::min(k++, commeLus.size() - 1)];
+    }
+    return resultat;
 }
 
 }

@@ -31,4 +31,15 @@ QString AvecSautsCRLF(QStringView texte);
 // characters and it takes at most 255 bytes.
 bool Tient(QStringView texte);
 
+// texte for a one-line field: each line break (CR LF, or one character
+// above alone) becomes one space.
+QString SurUneLigne(QStringView texte);
+
+// The text to store for texte, as its control gives it (the memo writes
+// every break CR LF), where lu is the field's text as it was read: texte
+// itself when it fits in 255 bytes, else each of its breaks written as the
+// breaks of lu were (a memo read with lone LF keeps them), so that an edit
+// that fitted as read is never cut.
+QString SautsQuiTiennent(QStringView texte, QStringView lu);
+
 }

@@ -1,8 +1,62 @@
 #include "VerrouCarnet.h"
 
-#include <QDateTime>
-#include <QDir>
+#include "AppelsSysteme.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What a lock file says of its holder: the lines Qt writes, process id,
+// program, host name, machine id, boot id. Read without ever waiting, and
+// only from a regular file.
+struct TContenuVerrou {
+    qint64 Pid = 0;
+    QString Hote;
+    QByteArray Machine;
+    bool Lisible = false;
+    bool Vide = false;
+};
+
+TContenuVerrou LireVerrou(const QString &chemin)
+{
+    TContenuVerrou contenu;
+    AppelsSysteme::TDescripteur fd(
+        ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat etat {};
+    if (!fd.EstOuvert() || ::fstat(fd.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode))
+        return contenu;
+    char octets[4096];
+    std::size_t lu = 0;
+    if (AppelsSysteme::LireTout(fd.Fd(), octets, sizeof octets, lu) != 0)
+        return contenu;
+    contenu.Vide = lu == 0;
+    const QList<QByteArray> lignes = QByteArray(octets, qsizetype(lu)).split('\n');
+    bool pidLu = false;
+    contenu.Pid = lignes.value(0).toLongLong(&pidLu);
+    contenu.Hote = QString::fromUtf8(lignes.value(2));
+    contenu.Machine = lignes.value(3);
+    contenu.Lisible = pidLu && contenu.Pid > 0;
+    return contenu;
+}
+
+// What is at the lock's path, without following a link: 0 when nothing,
+// else its type.
+mode_t TypeDuChemin(const QString &chemin)
+{
+    struct stat etat {};
+    if (::lstat(QFile::encodeName(chemin).constData(), &etat) != 0)
+        return 0;
+    return etat.st_mode & S_IFMT;
+}
+
+}
 
 TVerrouCarnet::TVerrouCarnet(const QString &carnet)
     : Chemin_(CheminVerrou(carnet))
@@ -24,18 +78,68 @@ TVerrouCarnet::TResultat TVerrouCarnet::Prendre()
 {
     if (EstPris())
         return Pris;
+    Detenteur_ = {};
+    RepriseProposee_ = false;
+    // Qt would open whatever is there and wait on a FIFO for ever; a folder
+    // or a dangling link would pass for a live lock.
+    if (const mode_t type = TypeDuChemin(Chemin_); type != 0 && type != S_IFREG)
+        return PasUnFichier;
     // The first save would make the folder anyway; without it there is
     // nowhere to put the lock.
-    QDir().mkpath(QFileInfo(Chemin_).absolutePath());
+    AppelsSysteme::CreerDossiers(QFileInfo(Chemin_).absolutePath());
     Verrou_ = std::make_unique<QLockFile>(Chemin_);
-    // Never stale by age: a logbook stays open for hours. A dead holder is
-    // still recognised at once, by its process id.
+    // Never stale by age: a logbook stays open for hours. A dead holder on
+    // this machine is still recognised at once, by its process id.
     Verrou_->setStaleLockTime(0);
     if (Verrou_->tryLock(0) || (SansProprietaire() && Verrou_->removeStaleLockFile() && Verrou_->tryLock(0)))
         return Pris;
+    return Refus();
+}
+
+TVerrouCarnet::TResultat TVerrouCarnet::Refus()
+{
     const bool tenu = Verrou_->error() == QLockFile::LockFailedError;
     Verrou_.reset();
-    return tenu ? DejaOuvert : Impossible;
+    if (!tenu)
+        return Impossible;
+    if (const mode_t type = TypeDuChemin(Chemin_); type != 0 && type != S_IFREG)
+        return PasUnFichier;
+    const TContenuVerrou contenu = LireVerrou(Chemin_);
+    Detenteur_.Hote = contenu.Hote;
+    Detenteur_.Pid = contenu.Pid;
+    Detenteur_.Depuis = QFileInfo(Chemin_).lastModified();
+    // Qt has already checked a holder on this machine: it is alive. The
+    // machine id tells better than the host name, which two computers may
+    // share.
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    const bool ici = !contenu.Machine.isEmpty() && !machine.isEmpty()
+        ? contenu.Machine == machine
+        : !contenu.Hote.isEmpty() && contenu.Hote == QSysInfo::machineHostName();
+    // An empty lock is one a copy is writing right now (an old one was
+    // taken over above): a moment later it says who holds it.
+    if (contenu.Vide)
+        return DejaOuvert;
+    RepriseProposee_ = !contenu.Lisible || !ici;
+    return RepriseProposee_ ? AutreMachine : DejaOuvert;
+}
+
+TVerrouCarnet::TResultat TVerrouCarnet::PrendreQuandMeme()
+{
+    if (EstPris())
+        return Pris;
+    if (!RepriseProposee_)
+        return Prendre();
+    if (const mode_t type = TypeDuChemin(Chemin_); type != 0 && type != S_IFREG)
+        return PasUnFichier;
+    Verrou_ = std::make_unique<QLockFile>(Chemin_);
+    Verrou_->setStaleLockTime(0);
+    // removeStaleLockFile() still respects the system lock of a live holder
+    // on this machine.
+    if (Verrou_->tryLock(0) || (Verrou_->removeStaleLockFile() && Verrou_->tryLock(0))) {
+        RepriseProposee_ = false;
+        return Pris;
+    }
+    return Refus();
 }
 
 bool TVerrouCarnet::SansProprietaire() const
@@ -52,6 +156,18 @@ bool TVerrouCarnet::SansProprietaire() const
         return false;
     const QDateTime modifie = QFileInfo(Chemin_).lastModified();
     return modifie.isValid() && modifie.secsTo(QDateTime::currentDateTime()) > DelaiEcriture;
+}
+
+QString TVerrouCarnet::DescriptionDetenteur() const
+{
+    QStringList parties;
+    if (!Detenteur_.Hote.isEmpty())
+        parties << QStringLiteral("sur «\u00A0%1\u00A0»").arg(Detenteur_.Hote);
+    if (Detenteur_.Depuis.isValid())
+        parties << QStringLiteral("depuis le %1 à %2")
+                       .arg(Detenteur_.Depuis.toString(QStringLiteral("dd/MM/yyyy")),
+                            Detenteur_.Depuis.toString(QStringLiteral("HH:mm")));
+    return parties.join(QLatin1Char(' '));
 }
 
 void TVerrouCarnet::Rendre()

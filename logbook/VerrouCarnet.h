@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLockFile>
 #include <QString>
 
@@ -7,14 +8,25 @@
 
 // One copy of the program at a time on a logbook: a lock file beside it,
 // ".peche.adr.lock" (hidden, named after the logbook). A copy that crashed
-// leaves it behind; it is recognised as stale at once, by its process id on
-// this machine, and taken over; so is one left empty by a power cut.
+// on this machine leaves it behind; it is recognised as stale at once, by
+// its process id, and taken over; so is one left empty by a power cut. A
+// lock made on another machine cannot be checked from here: the user may
+// take it over, knowing why.
 class TVerrouCarnet {
 public:
     enum TResultat {
         Pris,
-        DejaOuvert, // a live process holds it
-        Impossible, // no lock can be made here (read-only folder, full disk): go on without one
+        DejaOuvert,   // a live copy on this machine holds it
+        AutreMachine, // held from another machine, or by a holder that cannot be checked
+        PasUnFichier, // the lock's path is a FIFO, a folder, a link...: refused, never waited on
+        Impossible,   // no lock can be made here (read-only folder, full disk): go on without one
+    };
+
+    // Who holds the lock, after a refusal.
+    struct TDetenteur {
+        QString Hote;     // "" when the lock does not say
+        QDateTime Depuis; // the lock file's date
+        qint64 Pid = 0;
     };
 
     explicit TVerrouCarnet(const QString &carnet);
@@ -25,13 +37,23 @@ public:
     static QString CheminVerrou(const QString &carnet);
 
     TResultat Prendre();
+    // After AutreMachine only: removes the other machine's lock and takes
+    // it. The check of the file on disk still guards each save.
+    TResultat PrendreQuandMeme();
     void Rendre();
     bool EstPris() const { return Verrou_ && Verrou_->isLocked(); }
+
+    const TDetenteur &Detenteur() const { return Detenteur_; }
+    // « sur «\u00A0vieux-pc\u00A0» depuis le 12/12/2026 à 18:04 », or what of it is known.
+    QString DescriptionDetenteur() const;
 
 private:
     static constexpr int DelaiEcriture = 10; // seconds
     bool SansProprietaire() const;
+    TResultat Refus();
 
     QString Chemin_;
     std::unique_ptr<QLockFile> Verrou_;
+    TDetenteur Detenteur_;
+    bool RepriseProposee_ = false;
 };

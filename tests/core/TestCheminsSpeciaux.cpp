@@ -153,9 +153,9 @@ void TestCheminsSpeciaux::lienCasse()
     // Even told to replace, the save never creates a logbook that the
     // drive, once mounted, would hide.
     const std::vector<TFiche> fiches(1);
-    QCOMPARE(MessageErreur([&] { FichierFiches::Enregistrer(chemin, fiches, FichierFiches::ForcerRemplacement); }),
+    QCOMPARE(MessageErreur([&] { FichierFiches::Enregistrer(chemin, fiches, {}, FichierFiches::ForcerRemplacement); }),
              QStringLiteral("File not found"));
-    QCOMPARE(MessageErreur([&] { FichierFiches::Enregistrer(chemin, fiches, FichierFiches::TEmpreinte{}); }),
+    QCOMPARE(MessageErreur([&] { FichierFiches::Enregistrer(chemin, fiches, {}, FichierFiches::TEmpreinte{}); }),
              QStringLiteral("File not found"));
     QCOMPARE(QDir(Dossier_->filePath(QStringLiteral("cle"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());

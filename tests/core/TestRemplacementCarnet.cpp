@@ -13,12 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <ctime>
 #include <sys/stat.h>
 
 using FichierFiches::TEmpreinte;
@@ -42,21 +45,17 @@ QByteArray Octets(const std::vector<TFiche> &fiches)
     return QByteArray(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size() * sizeof(TFiche)));
 }
 
-// The backups of a logbook, oldest first, as their content.
+// The backups of a logbook, oldest first (by the number in their name), as
+// their content.
 QList<QByteArray> Sauvegardes(const QString &carnet)
 {
     QDir dossier(SauvegardesCarnet::Dossier(carnet));
-    const QRegularExpression modele(QStringLiteral(R"(^(\d{4}-\d\d-\d\d-\d{6})(?:-(\d+))?$)"));
-    QList<std::pair<std::pair<QString, int>, QString>> noms;
-    for (const QString &nom : dossier.entryList(QDir::Files | QDir::Hidden)) {
-        const QString radical = QFileInfo(carnet).completeBaseName() + QLatin1Char('-');
-        if (!nom.startsWith(radical) || !nom.endsWith(QStringLiteral(".adr")))
-            continue;
-        const auto trouve = modele.match(nom.mid(radical.size()).chopped(4));
-        if (!trouve.hasMatch())
-            continue;
-        noms.push_back({{trouve.captured(1), trouve.captured(2).isEmpty() ? 1 : trouve.captured(2).toInt()}, nom});
-    }
+    const QRegularExpression modele(QStringLiteral(R"(^%1-(\d{6,})-\d{4}-\d\d-\d\d-\d{6}\.adr$)")
+                                        .arg(QFileInfo(carnet).completeBaseName()));
+    QList<std::pair<qint64, QString>> noms;
+    for (const QString &nom : dossier.entryList(QDir::Files | QDir::Hidden))
+        if (const auto trouve = modele.match(nom); trouve.hasMatch())
+            noms.push_back({trouve.captured(1).toLongLong(), nom});
     std::sort(noms.begin(), noms.end());
     QList<QByteArray> contenus;
     for (const auto &nom : noms)
@@ -76,7 +75,17 @@ QString ErreurDe(const std::function<void()> &code)
     return {};
 }
 
-enum class Changement { Aucun, RemplaceParRenommage, ReecritMemeTaille, ReecritPlusLong, Supprime, CreeApresAbsence, Touche };
+enum class Changement {
+    Aucun,
+    RemplaceParRenommage,
+    ReecritMemeTaille,
+    ReecritDateRemise,
+    ReecritPlusLong,
+    Supprime,
+    CreeApresAbsence,
+    Touche,
+    ReecritALIdentique,
+};
 
 }
 
@@ -94,6 +103,11 @@ private slots:
     void sauvegardeParCopieQuandLeLienEchoue();
     void sauvegardeImpossibleNeBloquePas_data();
     void sauvegardeImpossibleNeBloquePas();
+    void horlogeQuiReculeGardeLesDernieres();
+    void apresLeRenommageRienNEchoue();
+    void dossiersEtCarnetPrives_data();
+    void dossiersEtCarnetPrives();
+    void resteReecritApresLesFiches();
 
 private:
     std::unique_ptr<QTemporaryDir> Dossier_;
@@ -116,7 +130,9 @@ void TestRemplacementCarnet::changementDepuisLeChargement_data()
     QTest::newRow("réécrit sur place, plus long") << Changement::ReecritPlusLong;
     QTest::newRow("supprimé") << Changement::Supprime;
     QTest::newRow("créé après un chargement sans fichier") << Changement::CreeApresAbsence;
-    QTest::newRow("date changée seulement") << Changement::Touche;
+    QTest::newRow("réécrit sur place, taille et date remises (cp --preserve=timestamps)") << Changement::ReecritDateRemise;
+    QTest::newRow("date changée seulement (touch)") << Changement::Touche;
+    QTest::newRow("réécrit à l'identique") << Changement::ReecritALIdentique;
 }
 
 void TestRemplacementCarnet::changementDepuisLeChargement()
@@ -153,18 +169,36 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
         QVERIFY(QFile::remove(Chemin_));
         autre.clear();
         break;
-    case Changement::Touche: {
-        // Same bytes, same inode; only a sync client's time stamp moved.
-        autre = Octets(Version(1));
-        const timespec temps[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
-        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(Chemin_).constData(), temps, 0) == 0);
+    case Changement::ReecritDateRemise: {
+        // What sync tools do: the other bytes copied in place, then the
+        // size and the date of the file they replace put back.
+        const QString source = Dossier_->filePath(QStringLiteral("venu-d-ailleurs.adr"));
+        EcrireOctets(source, autre);
+        const timespec temps[2] = {{0, UTIME_OMIT},
+                                   {lu.Empreinte.ModifieeNs / 1'000'000'000, lu.Empreinte.ModifieeNs % 1'000'000'000}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), temps, 0) == 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("--preserve=timestamps"), source, Chemin_}), 0);
+        QVERIFY(QFile::remove(source));
+        struct stat etat {};
+        QVERIFY(::stat(QFile::encodeName(Chemin_).constData(), &etat) == 0);
+        QCOMPARE(static_cast<std::uint64_t>(etat.st_ino), lu.Empreinte.Inode);
+        QCOMPARE(etat.st_mtim.tv_sec * 1'000'000'000 + etat.st_mtim.tv_nsec, lu.Empreinte.ModifieeNs);
         break;
     }
+    case Changement::Touche:
+        QCOMPARE(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("2001-09-09"), Chemin_}), 0);
+        autre = Octets(Version(1));
+        break;
+    case Changement::ReecritALIdentique:
+        autre = Octets(Version(1));
+        EcrireOctets(Chemin_, autre);
+        break;
     }
 
     const auto nouvelle = Version(3);
-    const QString erreur = ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, lu.Empreinte); });
-    if (changement == Changement::Aucun) {
+    const QString erreur = ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, {}, lu.Empreinte); });
+    // The same bytes are the same logbook, whatever moved its date.
+    if (changement == Changement::Aucun || changement == Changement::Touche || changement == Changement::ReecritALIdentique) {
         QCOMPARE(erreur, QString());
         QCOMPARE(LireOctets(Chemin_), Octets(nouvelle));
         QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{autre});
@@ -179,7 +213,7 @@ void TestRemplacementCarnet::changementDepuisLeChargement()
              QFileInfo::exists(Chemin_) ? QStringList{QStringLiteral("peche.adr")} : QStringList());
 
     // The user chose « Remplacer »: saved, and what the other program left is kept.
-    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, FichierFiches::ForcerRemplacement); }), QString());
+    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, nouvelle, {}, FichierFiches::ForcerRemplacement); }), QString());
     QCOMPARE(LireOctets(Chemin_), Octets(nouvelle));
     QCOMPARE(Sauvegardes(Chemin_), autre.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{autre});
 }
@@ -192,14 +226,14 @@ void TestRemplacementCarnet::empreinteRendueSertALaSuivante()
     QVERIFY(empreinte.Absent);
     for (int version = 1; version <= 3; ++version) {
         const auto fiches = Version(version);
-        QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, fiches, empreinte); }), QString());
+        QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, fiches, {}, empreinte).Empreinte; }), QString());
         QCOMPARE(empreinte, FichierFiches::Charger(Chemin_).Empreinte);
     }
     QCOMPARE(Sauvegardes(Chemin_), (QList<QByteArray>{Octets(Version(1)), Octets(Version(2))}));
     // A stale identity, kept from before the last save, is refused.
     const TEmpreinte ancienne = FichierFiches::Charger(Chemin_).Empreinte;
-    FichierFiches::Enregistrer(Chemin_, Version(4), ancienne);
-    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, Version(5), ancienne); }), QStringLiteral("ECarnetModifie"));
+    FichierFiches::Enregistrer(Chemin_, Version(4), {}, ancienne);
+    QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, Version(5), {}, ancienne); }), QStringLiteral("ECarnetModifie"));
     QCOMPARE(LireOctets(Chemin_), Octets(Version(4)));
 }
 
@@ -209,19 +243,22 @@ void TestRemplacementCarnet::onzeEnregistrementsDixSauvegardes()
     EcrireOctets(Chemin_, Octets(Version(0)));
     TEmpreinte empreinte = FichierFiches::Charger(Chemin_).Empreinte;
     for (int version = 1; version <= 11; ++version)
-        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), empreinte);
+        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), {}, empreinte).Empreinte;
     QList<QByteArray> attendues;
     for (int version = 1; version <= 10; ++version)
         attendues.push_back(Octets(Version(version)));
     QCOMPARE(Sauvegardes(Chemin_), attendues);
     QCOMPARE(LireOctets(Chemin_), Octets(Version(11)));
 
-    // A file of the user's own in the folder is never removed.
-    EcrireOctets(SauvegardesCarnet::Dossier(Chemin_) + QStringLiteral("/a-garder.adr"), "mien");
-    EcrireOctets(SauvegardesCarnet::Dossier(Chemin_) + QStringLiteral("/peche-1999-01-01-000000.adr"), "ancienne");
-    FichierFiches::Enregistrer(Chemin_, Version(12), empreinte);
-    QCOMPARE(QDir(SauvegardesCarnet::Dossier(Chemin_)).entryList(QDir::Files).size(), 11);
-    QCOMPARE(LireOctets(SauvegardesCarnet::Dossier(Chemin_) + QStringLiteral("/a-garder.adr")), QByteArray("mien"));
+    // A file of any other name in the folder is never removed.
+    const QStringList autres{QStringLiteral("a-garder.adr"), QStringLiteral("peche-1999-01-01-000000.adr"),
+                             QStringLiteral("peche-000001-1999-01-01-000000.adr.txt"), QStringLiteral("peche-1-1999-01-01-000000.adr")};
+    for (const QString &autre : autres)
+        EcrireOctets(SauvegardesCarnet::Dossier(Chemin_) + QLatin1Char('/') + autre, "mien");
+    FichierFiches::Enregistrer(Chemin_, Version(12), {}, empreinte);
+    QCOMPARE(QDir(SauvegardesCarnet::Dossier(Chemin_)).entryList(QDir::Files).size(), 10 + autres.size());
+    for (const QString &autre : autres)
+        QCOMPARE(LireOctets(SauvegardesCarnet::Dossier(Chemin_) + QLatin1Char('/') + autre), QByteArray("mien"));
     QCOMPARE(Sauvegardes(Chemin_).last(), Octets(Version(11)));
     QCOMPARE(Sauvegardes(Chemin_).first(), Octets(Version(2)));
 }
@@ -230,10 +267,10 @@ void TestRemplacementCarnet::sauvegardeParLienSansCopie()
 {
     EcrireOctets(Chemin_, Octets(Version(1)));
     const TEmpreinte avant = FichierFiches::Charger(Chemin_).Empreinte;
-    FichierFiches::Enregistrer(Chemin_, Version(2), avant);
+    FichierFiches::Enregistrer(Chemin_, Version(2), {}, avant);
     const QStringList noms = QDir(SauvegardesCarnet::Dossier(Chemin_)).entryList(QDir::Files);
     QCOMPARE(noms.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral(R"(^peche-\d{4}-\d\d-\d\d-\d{6}\.adr$)")).match(noms.first()).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(^peche-000001-\d{4}-\d\d-\d\d-\d{6}\.adr$)")).match(noms.first()).hasMatch(),
              qPrintable(noms.first()));
     // The very file that was replaced, not a copy of it.
     struct stat etat {};
@@ -252,7 +289,7 @@ void TestRemplacementCarnet::sauvegardeACoteDuVraiFichier()
     QVERIFY(QFile::link(QStringLiteral("../documents/carnet.adr"), lien));
 
     const TEmpreinte avant = FichierFiches::Charger(lien).Empreinte;
-    FichierFiches::Enregistrer(lien, Version(2), avant);
+    FichierFiches::Enregistrer(lien, Version(2), {}, avant);
     QVERIFY(QFileInfo(lien).isSymLink());
     QCOMPARE(LireOctets(vrai), Octets(Version(2)));
     QCOMPARE(Sauvegardes(vrai), QList<QByteArray>{Octets(Version(1))});
@@ -271,7 +308,7 @@ void TestRemplacementCarnet::sauvegardeParCopieQuandLeLienEchoue()
 
     EcrireOctets(Chemin_, Octets(Version(1)));
     TEmpreinte empreinte = FichierFiches::Charger(Chemin_).Empreinte;
-    empreinte = FichierFiches::Enregistrer(Chemin_, Version(2), empreinte);
+    empreinte = FichierFiches::Enregistrer(Chemin_, Version(2), {}, empreinte).Empreinte;
     QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{Octets(Version(1))});
     const QString copie = QDir(autreDisque.Chemin()).entryInfoList(QDir::Files).first().filePath();
     QCOMPARE(QFile::permissions(copie) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
@@ -279,8 +316,8 @@ void TestRemplacementCarnet::sauvegardeParCopieQuandLeLienEchoue()
     // Full: no copy fits. The save goes on, and no half copy stays behind.
     autreDisque.RemplirJusqua(0);
     const auto grand = Version(3, 200);
-    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, grand, empreinte); }), QString());
-    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, Version(4), empreinte); }), QString());
+    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, grand, {}, empreinte).Empreinte; }), QString());
+    QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, Version(4), {}, empreinte).Empreinte; }), QString());
     QCOMPARE(LireOctets(Chemin_), Octets(Version(4)));
     QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{Octets(Version(1))});
 }
@@ -309,8 +346,12 @@ void TestRemplacementCarnet::sauvegardeImpossibleNeBloquePas()
     }
     const QString raison = ExecuterSansPrivileges([&] {
         const TEmpreinte empreinte = FichierFiches::Charger(chemin).Empreinte;
-        const QString erreur = ErreurDe([&] { FichierFiches::Enregistrer(chemin, Version(2), empreinte); });
+        FichierFiches::TBilanEnregistrement bilan;
+        const QString erreur = ErreurDe([&] { bilan = FichierFiches::Enregistrer(chemin, Version(2), {}, empreinte); });
         Exiger(erreur.isEmpty(), QStringLiteral("save: ") + erreur);
+        // Saved, and the user is told that no backup was kept.
+        Exiger(bilan.Avertissements == FichierFiches::TAvertissement::VersionPrecedenteNonGardee,
+               QStringLiteral("warnings: %1").arg(bilan.Avertissements.toInt()));
     });
     QVERIFY2(raison.isEmpty(), qPrintable(raison));
     QCOMPARE(LireOctets(chemin), Octets(Version(2)));
@@ -320,6 +361,138 @@ void TestRemplacementCarnet::sauvegardeImpossibleNeBloquePas()
         QCOMPARE(LireOctets(sauvegardes), QByteArray("pas un dossier"));
     QCOMPARE(QDir(dossier.Chemin()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("peche.adr"), QStringLiteral("sauvegardes")}));
+}
+
+// The ten versions saved last are kept whatever the clock says: after a
+// move west, and beside backups whose names lie in the future.
+void TestRemplacementCarnet::horlogeQuiReculeGardeLesDernieres()
+{
+    const QByteArray fuseau = qgetenv("TZ");
+    const auto rendreFuseau = qScopeGuard([&] {
+        fuseau.isNull() ? qunsetenv("TZ") : qputenv("TZ", fuseau);
+        ::tzset();
+    });
+    const QString dossier = SauvegardesCarnet::Dossier(Chemin_);
+    QVERIFY(QDir().mkpath(dossier));
+    for (int n = 1; n <= 3; ++n)
+        EcrireOctets(dossier + QStringLiteral("/peche-%1-2099-12-31-2359%2.adr").arg(n, 6, 10, QLatin1Char('0')).arg(n + 10),
+                     "venue du futur");
+
+    EcrireOctets(Chemin_, Octets(Version(0)));
+    TEmpreinte empreinte = FichierFiches::Charger(Chemin_).Empreinte;
+    qputenv("TZ", "Europe/Paris");
+    ::tzset();
+    for (int version = 1; version <= 11; ++version)
+        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), {}, empreinte).Empreinte;
+    qputenv("TZ", "America/Guadeloupe");
+    ::tzset();
+    for (int version = 12; version <= 14; ++version)
+        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), {}, empreinte).Empreinte;
+
+    QList<QByteArray> attendues;
+    for (int version = 4; version <= 13; ++version)
+        attendues.push_back(Octets(Version(version)));
+    QCOMPARE(Sauvegardes(Chemin_), attendues);
+    const QList<SauvegardesCarnet::TSauvegarde> liste = SauvegardesCarnet::Lister(Chemin_);
+    QCOMPARE(liste.size(), SauvegardesCarnet::NombreGardees);
+    QCOMPARE(liste.first().Numero, 3 + 14);
+    QCOMPARE(LireOctets(liste.first().Chemin), Octets(Version(13)));
+    QVERIFY(liste.first().Quand.isValid());
+}
+
+// The folder may be written and searched but not read (0300): the rename
+// replaces the logbook, but the folder cannot be synced. The save has
+// succeeded: it says so, its identity lets the next save through, and the
+// user is only warned.
+void TestRemplacementCarnet::apresLeRenommageRienNEchoue()
+{
+    DossierSansPrivileges dossier;
+    QVERIFY(dossier.EstValide());
+    const QString chemin = dossier.Chemin(QStringLiteral("gravolin/peche.adr"));
+    QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+    EcrireOctets(chemin, Octets(Version(1)));
+    DonnerAuSansPrivileges(QFileInfo(chemin).path());
+    DonnerAuSansPrivileges(chemin);
+    const QString raison = ExecuterSansPrivileges([&] {
+        Exiger(QFile::setPermissions(QFileInfo(chemin).path(), QFile::WriteOwner | QFile::ExeOwner), "chmod 0300");
+        TEmpreinte empreinte = FichierFiches::Charger(chemin).Empreinte;
+        for (int version = 2; version <= 3; ++version) {
+            FichierFiches::TBilanEnregistrement bilan;
+            const QString erreur = ErreurDe([&] { bilan = FichierFiches::Enregistrer(chemin, Version(version), {}, empreinte); });
+            Exiger(erreur.isEmpty(), QStringLiteral("save %1: %2").arg(version).arg(erreur));
+            Exiger(bilan.Avertissements.testFlag(FichierFiches::TAvertissement::DossierNonSynchronise),
+                   QStringLiteral("no warning for the folder"));
+            Exiger(!bilan.Empreinte.Absent, QStringLiteral("no identity"));
+            empreinte = bilan.Empreinte;
+        }
+        Exiger(QFile::setPermissions(QFileInfo(chemin).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+               "chmod 0700");
+    });
+    QVERIFY2(raison.isEmpty(), qPrintable(raison));
+    QCOMPARE(LireOctets(chemin), Octets(Version(3)));
+    QCOMPARE(Sauvegardes(chemin), (QList<QByteArray>{Octets(Version(1)), Octets(Version(2))}));
+    for (const auto avertissement : FichierFiches::ListeAvertissements(
+             FichierFiches::TAvertissement::VersionPrecedenteNonGardee | FichierFiches::TAvertissement::DossierNonSynchronise
+             | FichierFiches::TAvertissement::SauvegardesNonElaguees)) {
+        const QString texte = FichierFiches::TexteAvertissement(avertissement);
+        QVERIFY(texte.startsWith(QStringLiteral("Le carnet est enregistré, mais ")));
+        QVERIFY(!texte.contains(QStringLiteral(" :")) && !texte.contains(QStringLiteral("« ")));
+    }
+}
+
+void TestRemplacementCarnet::dossiersEtCarnetPrives_data()
+{
+    QTest::addColumn<bool>("existant");
+    QTest::newRow("nouveau carnet") << false;
+    QTest::newRow("carnet existant en 0644") << true;
+}
+
+// With the usual umask 022, what the program makes is the user's alone;
+// a logbook that exists keeps the mode its owner gave it, and so does its
+// backup, the same file.
+void TestRemplacementCarnet::dossiersEtCarnetPrives()
+{
+    QFETCH(bool, existant);
+    const mode_t masque = ::umask(022);
+    const auto rendreMasque = qScopeGuard([&] { ::umask(masque); });
+    const QString chemin = Dossier_->filePath(QStringLiteral("maison/.local/share/gravolin/peche.adr"));
+    TEmpreinte empreinte;
+    if (existant) {
+        QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+        EcrireOctets(chemin, Octets(Version(1)));
+        QVERIFY(::chmod(QFile::encodeName(chemin).constData(), 0644) == 0);
+        empreinte = FichierFiches::Charger(chemin).Empreinte;
+    }
+    FichierFiches::Enregistrer(chemin, Version(2), {}, empreinte);
+    FichierFiches::Enregistrer(chemin, Version(3), {}, FichierFiches::Charger(chemin).Empreinte);
+
+    const auto mode = [](const QString &nom) {
+        struct stat etat {};
+        return ::stat(QFile::encodeName(nom).constData(), &etat) == 0 ? etat.st_mode & 07777 : mode_t(07777);
+    };
+    QCOMPARE(mode(chemin), existant ? mode_t(0644) : mode_t(0600));
+    QCOMPARE(mode(SauvegardesCarnet::Dossier(chemin)), mode_t(0700));
+    for (const auto &sauvegarde : SauvegardesCarnet::Lister(chemin))
+        QCOMPARE(mode(sauvegarde.Chemin), existant ? mode_t(0644) : mode_t(0600));
+    if (!existant)
+        for (const QString &dossier : {QStringLiteral("maison"), QStringLiteral("maison/.local"),
+                                       QStringLiteral("maison/.local/share"), QStringLiteral("maison/.local/share/gravolin")})
+            QCOMPARE(mode(Dossier_->filePath(dossier)), mode_t(0700));
+}
+
+// The bytes after the last whole record go back after the records, at
+// every save, whatever the number of records.
+void TestRemplacementCarnet::resteReecritApresLesFiches()
+{
+    const QByteArray reste(TailleFiche - 1, '\x5A');
+    EcrireOctets(Chemin_, Octets(Version(1)) + reste);
+    FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    QCOMPARE(lu.Fiches.size(), std::size_t(2));
+    QCOMPARE(lu.Reste, reste);
+    const auto fiches = Version(2, 3);
+    FichierFiches::Enregistrer(Chemin_, fiches, lu.Reste, lu.Empreinte);
+    QCOMPARE(LireOctets(Chemin_), Octets(fiches) + reste);
+    QCOMPARE(FichierFiches::Charger(Chemin_).Reste, reste);
 }
 
 QTEST_GUILESS_MAIN(TestRemplacementCarnet)

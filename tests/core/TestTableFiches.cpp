@@ -1,8 +1,10 @@
 // The logbook table through a fake view: loads, moves and saves as the
 // logbook window drives them.
 
+#include "ECarnetIntrouvable.h"
 #include "CheminFichier.h"
 #include "Support.h"
+#include "TexteChamp.h"
 #include "SupportEchecAllocation.h"
 #include "SupportTrace.h"
 
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -60,6 +63,15 @@ private slots:
     void seulLeChampChangeEstEcrit();
     void suivantSansMemoireLaisseLaTable();
     void chargementRateGardeLaTableEtBloqueLaSaisie();
+    void montrerToutOuRien_data();
+    void montrerToutOuRien();
+    void ecranMeleRienNEstMemorise();
+    void octetsApresLaDerniereFicheGardes();
+    void carnetDisparuNEstPasUnCarnetVide();
+    void memoLuAvecSautsSeulsJamaisCoupe_data();
+    void memoLuAvecSautsSeulsJamaisCoupe();
+    void avertissementsDuDernierEnregistrement();
+    void nouvellesFichesSansOctetsAuHasard();
 
 private:
     QString Chemin() const { return Dossier_->filePath(QStringLiteral("peche.adr")); }
@@ -225,12 +237,17 @@ void TestTableFiches::etatCoherentApresChargement()
     carnet.Table.ChargerFiches();
     carnet.Table.DernierClick();
     carnet.Vue.Saisir(Saisis);
-    if (existe)
+    if (existe) {
         EcrireOctets(Chemin(), contenu);
-    else
+        carnet.Table.ChargerFiches();
+    } else {
+        // Gone since it was read: asked about, and only on demand empty.
         QVERIFY(QFile::remove(Chemin()));
-
-    carnet.Table.ChargerFiches();
+        QVERIFY_THROWS_EXCEPTION(ECarnetIntrouvable, carnet.Table.ChargerFiches());
+        QCOMPARE(carnet.Table.NbFiches(), 5);
+        QCOMPARE(carnet.Vue.Textes(), Saisis);
+        carnet.Table.ChargerFiches(TTableFiches::TCarnetNeuf{});
+    }
     QCOMPARE(carnet.Table.NbFiches(), nombre);
     QCOMPARE(carnet.Table.Courant(), 1);
     QCOMPARE(carnet.Vue.Textes(), nombre == 1 ? TextesVides() : TextesNumero(1));
@@ -461,6 +478,223 @@ void TestTableFiches::chargementRateGardeLaTableEtBloqueLaSaisie()
     QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
     for (const ChampTexteFactice &champ : carnet.Vue.Champs)
         QVERIFY(champ.SaisiePermise);
+}
+
+namespace {
+
+enum class Geste { Premier, Precedent, Suivant, Dernier, Chargement };
+
+void Faire(TTableFiches &table, Geste geste)
+{
+    switch (geste) {
+    case Geste::Premier: table.PremierClick(); break;
+    case Geste::Precedent: table.PrecedentClick(); break;
+    case Geste::Suivant: table.SuivantClick(); break;
+    case Geste::Dernier: table.DernierClick(); break;
+    case Geste::Chargement: table.ChargerFiches(); break;
+    }
+}
+
+}
+
+void TestTableFiches::montrerToutOuRien_data()
+{
+    QTest::addColumn<Geste>("geste");
+    QTest::addColumn<int>("champ"); // the control whose next write throws
+    const std::pair<const char *, Geste> gestes[] = {{"<<", Geste::Premier}, {"<", Geste::Precedent},
+                                                     {">", Geste::Suivant}, {">>", Geste::Dernier},
+                                                     {"chargement", Geste::Chargement}};
+    for (const auto &[nom, geste] : gestes)
+        for (int champ : {0, 2, 4})
+            QTest::addRow("%s, champ %d", nom, champ + 1) << geste << champ;
+}
+
+// A control that fails in the middle of showing an entry (out of memory):
+// the screen goes back to the entry it showed, Courant stays, and the next
+// store writes that entry's texts into that entry.
+void TestTableFiches::montrerToutOuRien()
+{
+    QFETCH(Geste, geste);
+    QFETCH(int, champ);
+    EcrireOctets(Chemin(), CarnetNumerote(4));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Table.SuivantClick();
+    carnet.Table.SuivantClick();
+    carnet.Vue.Saisir(Saisis);
+    ChampTexteFactice &fragile = carnet.Vue.Champs[std::size_t(champ)];
+    fragile.PanneAEcriture = fragile.Ecritures + 1;
+
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, Faire(carnet.Table, geste));
+    QCOMPARE(carnet.Vue.Textes(), Saisis);
+    QCOMPARE(carnet.Table.Courant(), 3);
+    QCOMPARE(carnet.Table.NbFiches(), 4);
+
+    carnet.Table.PremierClick();
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(3)), Saisis);
+    for (const int autre : {1, 2, 4})
+        QCOMPARE(TextesFiche(carnet.Table.Fiche(autre)), TextesNumero(autre));
+}
+
+// Where even the way back fails, the screen mixes two entries: nothing is
+// stored until an entry has been shown whole again.
+void TestTableFiches::ecranMeleRienNEstMemorise()
+{
+    EcrireOctets(Chemin(), CarnetNumerote(3));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Table.SuivantClick();
+    ChampTexteFactice &fragile = carnet.Vue.Champs[2];
+    fragile.PanneAEcriture = fragile.Ecritures + 1;
+    fragile.PanneDurable = true;
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, carnet.Table.SuivantClick());
+    QCOMPARE(carnet.Table.Courant(), 2);
+    carnet.Vue.Nom.Remplacer(QStringLiteral("tapé sur un écran mêlé"));
+
+    carnet.Table.EnregistrerFiches();
+    QVERIFY(!carnet.Table.Modifie());
+    QCOMPARE(LireOctets(Chemin()), CarnetNumerote(3));
+    fragile.PanneDurable = false;
+    fragile.PanneAEcriture = 0;
+    carnet.Table.PremierClick();
+    QCOMPARE(carnet.Vue.Textes(), TextesNumero(1));
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(2)), TextesNumero(2));
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(3)), TextesNumero(3));
+    carnet.Vue.Saisir(Saisis);
+    carnet.Table.SuivantClick();
+    QCOMPARE(TextesFiche(carnet.Table.Fiche(1)), Saisis);
+}
+
+// A copy cut short by a full disk: the 1279 bytes of a record are not an
+// entry, but are never dropped either.
+void TestTableFiches::octetsApresLaDerniereFicheGardes()
+{
+    const QByteArray coupe = CarnetNumerote(1).left(TailleFiche - 1);
+    EcrireOctets(Chemin(), coupe);
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.NbFiches(), 1);
+    QCOMPARE(carnet.Vue.Textes(), TextesVides());
+    QCOMPARE(carnet.Table.OctetsApresDerniere(), TailleFiche - 1);
+    carnet.Vue.Saisir(Saisis);
+    carnet.Table.SuivantClick();
+    carnet.Vue.Saisir(TextesNumero(2));
+    carnet.Table.EnregistrerFiches();
+
+    const QByteArray ecrit = LireOctets(Chemin());
+    QCOMPARE(ecrit.size(), 2 * TailleFiche + TailleFiche - 1);
+    QCOMPARE(ecrit.sliced(2 * TailleFiche), coupe);
+    CarnetFactice relu(Chemin());
+    relu.Table.ChargerFiches();
+    QCOMPARE(relu.Table.NbFiches(), 2);
+    QCOMPARE(relu.Vue.Textes(), Saisis);
+    QCOMPARE(relu.Table.Reste(), coupe);
+}
+
+// The logbook's folder is a link to a mount point whose drive is out: an
+// empty folder. The logbook seen there before is missing, not empty.
+void TestTableFiches::carnetDisparuNEstPasUnCarnetVide()
+{
+    const QString disque = Dossier_->filePath(QStringLiteral("disque"));
+    const QString pointDeMontage = Dossier_->filePath(QStringLiteral("point-de-montage"));
+    QVERIFY(QDir().mkpath(disque));
+    QVERIFY(QDir().mkpath(pointDeMontage));
+    const QString lien = Dossier_->filePath(QStringLiteral("gravolin"));
+    QVERIFY(QFile::link(disque, lien));
+    const QString chemin = lien + QStringLiteral("/peche.adr");
+    {
+        CarnetFactice carnet(chemin);
+        carnet.Table.ChargerFiches(); // first run: nothing asked
+        carnet.Vue.Saisir(Saisis);
+        carnet.Table.SuivantClick();
+        carnet.Vue.Saisir(TextesNumero(2));
+        carnet.Table.EnregistrerFiches();
+    }
+    QVERIFY(QFile::remove(lien));
+    QVERIFY(QFile::link(pointDeMontage, lien));
+
+    CarnetFactice carnet(chemin);
+    try {
+        carnet.Table.ChargerFiches();
+        QFAIL("a missing logbook loaded as an empty one");
+    } catch (const ECarnetIntrouvable &erreur) {
+        QCOMPARE(erreur.Fiches(), 2);
+        QCOMPARE(erreur.Message(), QStringLiteral("Le carnet «\u00A0%1\u00A0» est introuvable\u00A0; il contenait "
+                                                  "2\u00A0fiches (disque non monté, fichier déplacé\u00A0?).")
+                                       .arg(chemin));
+    }
+    QCOMPARE(QDir(pointDeMontage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // The user chose to start an empty one there.
+    carnet.Table.ChargerFiches(TTableFiches::TCarnetNeuf{});
+    QCOMPARE(carnet.Table.NbFiches(), 1);
+    carnet.Vue.Saisir(TextesNumero(1));
+    carnet.Table.EnregistrerFiches();
+    CarnetFactice neuf(chemin);
+    neuf.Table.ChargerFiches();
+    QCOMPARE(neuf.Vue.Textes(), TextesNumero(1));
+}
+
+void TestTableFiches::memoLuAvecSautsSeulsJamaisCoupe_data()
+{
+    QTest::addColumn<QByteArray>("lu");
+    QTest::addColumn<QByteArray>("stocke"); // after one character erased at the end
+    QByteArray long41;
+    for (int ligne = 0; ligne < 41; ++ligne)
+        long41 += "abcde" + QByteArray(ligne == 40 ? "" : "\n");
+    QTest::newRow("41 lignes en LF: 245 octets, 285 en CR LF") << long41 << long41.chopped(1);
+    QTest::newRow("court en LF: CR LF tient") << QByteArray("a\nb\ncd") << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("CR seuls, trop long en CR LF") << QByteArray(long41).replace('\n', '\r')
+                                                  << QByteArray(long41).replace('\n', '\r').chopped(1);
+}
+
+// The memo shows every break as CR LF. After an edit that still fits as
+// read, the text is stored with the breaks it was read with, never cut.
+void TestTableFiches::memoLuAvecSautsSeulsJamaisCoupe()
+{
+    QFETCH(QByteArray, lu);
+    QFETCH(QByteArray, stocke);
+    EcrireOctets(Chemin(), FicheBrute({"1er mai", "", lu, "", ""}));
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    // What the memo does to a text it is given.
+    const QString montre = TexteChamp::AvecSautsCRLF(carnet.Vue.Adresse.Texte());
+    carnet.Vue.Adresse.Remplacer(montre.chopped(1));
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(LireOctets(Chemin()).mid(512, 256), ChampBrut(stocke));
+}
+
+// A save that could not keep the version it replaced tells the table, and
+// the next load or save forgets it.
+void TestTableFiches::avertissementsDuDernierEnregistrement()
+{
+    EcrireOctets(Chemin(), CarnetNumerote(2));
+    EcrireOctets(Dossier_->filePath(QStringLiteral("sauvegardes")), "pas un dossier");
+    CarnetFactice carnet(Chemin());
+    carnet.Table.ChargerFiches();
+    carnet.Vue.Saisir(Saisis);
+    carnet.Table.EnregistrerFiches();
+    QCOMPARE(carnet.Table.Avertissements(), FichierFiches::TAvertissement::VersionPrecedenteNonGardee);
+    QCOMPARE(TextesFiche(FichierFiches::Charger(Chemin()).Fiches.front()), Saisis);
+    carnet.Table.ChargerFiches();
+    QCOMPARE(carnet.Table.Avertissements(), FichierFiches::TAvertissements());
+}
+
+// Only the load's own read may leave entries unwritten; a table grown any
+// other way holds blank entries, whatever its memory held before.
+void TestTableFiches::nouvellesFichesSansOctetsAuHasard()
+{
+    for (int essai = 0; essai < 3; ++essai) {
+        {
+            FichierFiches::TFiches sale(64);
+            std::memset(static_cast<void *>(sale.data()), 0xA5, sale.size() * sizeof(TFiche));
+        }
+        FichierFiches::TFiches table;
+        table.resize(64);
+        for (const TFiche &fiche : table)
+            QVERIFY(fiche == TFiche{});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTableFiches)

@@ -3,10 +3,13 @@
 // trip it.
 
 #include "TexteAnsi.h"
+#include "TexteChamp.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -44,6 +47,10 @@ private slots:
     void chaqueUniteUtf16CommeQt();
     void textes_data();
     void textes();
+    void surUneLigne_data();
+    void surUneLigne();
+    void sautsQuiTiennent_data();
+    void sautsQuiTiennent();
 };
 
 // The five bytes the code page leaves unassigned included: whatever Qt
@@ -130,6 +137,54 @@ void TestTexteAnsi::textes()
     QCOMPARE(TexteAnsi::VersTexte(octets), DecoderParQt(octets));
     if (representable)
         QCOMPARE(TexteAnsi::VersTexte(octets), texte);
+}
+
+void TestTexteAnsi::surUneLigne_data()
+{
+    QTest::addColumn<QString>("saisi");
+    QTest::addColumn<QString>("attendu");
+    QTest::newRow("CR LF") << u"a\r\nb"_s << u"a b"_s;
+    QTest::newRow("CR") << u"a\rb"_s << u"a b"_s;
+    QTest::newRow("LF") << u"a\nb"_s << u"a b"_s;
+    QTest::newRow("LF CR: deux sauts") << u"a\n\rb"_s << u"a  b"_s;
+    QTest::newRow("CR LF CR LF: deux sauts") << u"a\r\n\r\nb"_s << u"a  b"_s;
+    QTest::newRow("séparateur de paragraphe") << u"a\u2029b"_s << u"a b"_s;
+    QTest::newRow("en fin de texte") << u"a\r\n"_s << u"a "_s;
+    QTest::newRow("aucun") << u"a b"_s << u"a b"_s;
+}
+
+// One rule, typed, pasted or imported: each line break is one space.
+void TestTexteAnsi::surUneLigne()
+{
+    QFETCH(QString, saisi);
+    QFETCH(QString, attendu);
+    QCOMPARE(TexteChamp::SurUneLigne(saisi), attendu);
+}
+
+void TestTexteAnsi::sautsQuiTiennent_data()
+{
+    QTest::addColumn<QString>("texte"); // as the control gives it
+    QTest::addColumn<QString>("lu");
+    QTest::addColumn<QString>("attendu");
+    const QString ligne(62, u'x'); // 259 bytes with CR LF breaks, 255 with LF
+    const QString quatreCRLF = ligne + u"\r\n"_s + ligne + u"\r\n"_s + ligne + u"\r\n"_s + ligne + u"\r\nfin"_s;
+    const QString quatreLF = QString(quatreCRLF).replace(u"\r\n"_s, u"\n"_s);
+    QTest::newRow("tient en CR LF") << u"a\r\nb"_s << u"a\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("trop long en CR LF, lu en LF") << quatreCRLF << quatreLF << quatreLF;
+    QTest::newRow("sauts mêlés gardés un à un")
+        << quatreCRLF << (ligne + u"\n"_s + ligne + u"\r"_s + ligne + u"\r\n"_s + ligne + u"\nfin"_s)
+        << (ligne + u"\n"_s + ligne + u"\r"_s + ligne + u"\r\n"_s + ligne + u"\nfin"_s);
+    QTest::newRow("saut ajouté: comme le dernier lu")
+        << (quatreCRLF + u"\r\n!"_s) << quatreLF << (quatreLF + u"\n!"_s);
+    QTest::newRow("lu sans saut: tel quel") << quatreCRLF << u"rien"_s << quatreCRLF;
+}
+
+void TestTexteAnsi::sautsQuiTiennent()
+{
+    QFETCH(QString, texte);
+    QFETCH(QString, lu);
+    QFETCH(QString, attendu);
+    QCOMPARE(TexteChamp::SautsQuiTiennent(texte, lu), attendu);
 }
 
 QTEST_GUILESS_MAIN(TestTexteAnsi)

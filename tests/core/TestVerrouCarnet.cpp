@@ -7,10 +7,14 @@
 #include "SupportSansPrivileges.h"
 #include "VerrouCarnet.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +57,10 @@ private slots:
     void verrouVideApresUneCoupure();
     void verrouImpossible_data();
     void verrouImpossible();
+    void verrouDUneAutreMachine_data();
+    void verrouDUneAutreMachine();
+    void cheminDuVerrouPasUnFichier_data();
+    void cheminDuVerrouPasUnFichier();
 
 private:
     std::unique_ptr<QTemporaryDir> Dossier_;
@@ -179,6 +187,92 @@ void TestVerrouCarnet::verrouImpossible()
     QFile::setPermissions(Dossier_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY2(raison.isEmpty(), qPrintable(raison));
     QVERIFY(!QFileInfo::exists(TVerrouCarnet::CheminVerrou(carnet)));
+}
+
+void TestVerrouCarnet::verrouDUneAutreMachine_data()
+{
+    QTest::addColumn<QByteArray>("contenu");
+    QTest::addColumn<QString>("hote");
+    // What Qt writes: pid, program, host name, machine id, boot id.
+    QTest::newRow("autre hôte, autre machine")
+        << QByteArray("4242\ngravolin\nvieux-pc\n0123456789abcdef0123456789abcdef\nboot\n") << QStringLiteral("vieux-pc");
+    // A reinstalled system keeps its name but not its machine id.
+    QTest::newRow("même nom d'hôte, autre machine")
+        << QByteArray("4242\ngravolin\n") + QSysInfo::machineHostName().toUtf8() + "\n0123456789abcdef0123456789abcdef\nboot\n"
+        << QSysInfo::machineHostName();
+    // Unreadable and just written: its holder cannot be checked. (An old
+    // one is what a crash leaves, taken over at once: see above.)
+    QTest::newRow("illisible, récent") << QByteArray("\x01\x02 rien de lisible") << QString();
+}
+
+// A lock left by another computer is never taken for stale, and never
+// blocks for ever either: who and since when are told, and the user may
+// take it over.
+void TestVerrouCarnet::verrouDUneAutreMachine()
+{
+    QFETCH(QByteArray, contenu);
+    QFETCH(QString, hote);
+    const QString chemin = TVerrouCarnet::CheminVerrou(Carnet_);
+    QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+    EcrireOctets(chemin, contenu);
+    const QDateTime depuis = hote.isEmpty() ? QDateTime::currentDateTime().addSecs(-1) : QDateTime(QDate(2026, 12, 12), QTime(18, 4));
+    const timespec temps[2] = {{0, UTIME_OMIT}, {depuis.toSecsSinceEpoch(), 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), temps, 0) == 0);
+
+    TVerrouCarnet verrou(Carnet_);
+    QCOMPARE(verrou.Prendre(), TVerrouCarnet::AutreMachine);
+    QCOMPARE(verrou.Detenteur().Hote, hote);
+    QCOMPARE(verrou.Detenteur().Depuis.toSecsSinceEpoch(), depuis.toSecsSinceEpoch());
+    const QString attendue = (hote.isEmpty() ? QString() : QStringLiteral("sur «\u00A0%1\u00A0» ").arg(hote))
+        + depuis.toString(QStringLiteral("'depuis le 'dd/MM/yyyy' à 'HH:mm"));
+    QCOMPARE(verrou.DescriptionDetenteur(), attendue);
+    QCOMPARE(LireOctets(chemin), contenu);
+
+    QCOMPARE(verrou.PrendreQuandMeme(), TVerrouCarnet::Pris);
+    QVERIFY(verrou.EstPris());
+    QVERIFY(LireOctets(chemin).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    // Taken over, it is ours: another copy here is refused as usual.
+    QProcess autre;
+    QCOMPARE(Lancer(autre, Carnet_), QByteArray("deja"));
+    Arreter(autre);
+}
+
+void TestVerrouCarnet::cheminDuVerrouPasUnFichier_data()
+{
+    QTest::addColumn<QString>("sorte");
+    QTest::newRow("FIFO sans écrivain") << QStringLiteral("fifo");
+    QTest::newRow("dossier") << QStringLiteral("dossier");
+    QTest::newRow("lien vers rien") << QStringLiteral("lien");
+}
+
+// Refused at once, never waited on, never called "already open".
+void TestVerrouCarnet::cheminDuVerrouPasUnFichier()
+{
+    QFETCH(QString, sorte);
+    const QString chemin = TVerrouCarnet::CheminVerrou(Carnet_);
+    QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+    const QByteArray nom = QFile::encodeName(chemin);
+    if (sorte == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(nom.constData(), 0600) == 0);
+    else if (sorte == QLatin1String("dossier"))
+        QVERIFY(QDir().mkdir(chemin));
+    else
+        QVERIFY(QFile::link(Dossier_->filePath(QStringLiteral("nulle-part")), chemin));
+
+    // In a child: a lock that waits would hang the test, not fail it.
+    QProcess autre;
+    QElapsedTimer duree;
+    duree.start();
+    QCOMPARE(Lancer(autre, Carnet_), QByteArray("pas un fichier"));
+    Arreter(autre);
+    QVERIFY(duree.elapsed() < 5'000);
+
+    TVerrouCarnet verrou(Carnet_);
+    QCOMPARE(verrou.Prendre(), TVerrouCarnet::PasUnFichier);
+    QCOMPARE(verrou.PrendreQuandMeme(), TVerrouCarnet::PasUnFichier);
+    struct stat etat {};
+    QVERIFY(::lstat(nom.constData(), &etat) == 0);
+    QVERIFY(!S_ISREG(etat.st_mode));
 }
 
 QTEST_GUILESS_MAIN(TestVerrouCarnet)

@@ -1,26 +1,52 @@
 #include "AllerRetour.h"
 
-#include "TexteChamp.h"
 #include "EInOutError.h"
-#include "FichierFiches.h"
+#include "SupportVueFiche.h"
+#include "TexteChamp.h"
 
-#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
-QString Lire(QByteArray octets, FichierFiches::TFiches &fiches)
+// In memory where the system has it: each save syncs its file to disk.
+QTemporaryDir &Dossier()
 {
-    QBuffer tampon(&octets);
-    if (!tampon.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot open the buffer");
-    try {
-        fiches = FichierFiches::Lire(tampon);
-    } catch (const EInOutError &erreur) {
-        return QStringLiteral("the read failed: ") + erreur.Message();
+    static QTemporaryDir dossier(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                     ? QStringLiteral("/dev/shm/gravolin-aller-retour-XXXXXX")
+                                     : QDir::tempPath() + QStringLiteral("/gravolin-aller-retour-XXXXXX"));
+    static const bool etat = qputenv("XDG_STATE_HOME", QFile::encodeName(dossier.filePath(QStringLiteral("etat"))));
+    static_cast<void>(etat);
+    return dossier;
+}
+
+QString Ecrire(const QString &chemin, QByteArrayView octets)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate) || fichier.write(octets.data(), octets.size()) != octets.size())
+        return QStringLiteral("cannot write the file to load");
+    return {};
+}
+
+// Each text, stored back into its field through the conversion tables,
+// gives the same length and text bytes.
+QString TextesRelus(const TTableFiches &table)
+{
+    for (std::int32_t i = 1; i <= table.NbFiches(); ++i) {
+        for (std::size_t k = 0; k < ChampsEnOrdre.size(); ++k) {
+            const TChaine255 &avant = table.Fiche(i).*ChampsEnOrdre[k];
+            const QString texte = TexteChamp::Lire(avant);
+            TChaine255 apres = avant;
+            TexteChamp::Ecrire(apres, texte);
+            const auto finTexte = static_cast<std::ptrdiff_t>(avant.Octets[0]) + 1;
+            if (!std::equal(avant.Octets.begin(), avant.Octets.begin() + finTexte, apres.Octets.begin()))
+                return QStringLiteral("entry %1, field %2: changed when stored back").arg(i).arg(k + 1);
+        }
     }
     return {};
 }
@@ -29,53 +55,36 @@ QString Lire(QByteArray octets, FichierFiches::TFiches &fiches)
 
 QString VerifierAllerRetour(QByteArrayView octets)
 {
-    FichierFiches::TFiches fiches;
-    if (QString erreur = Lire(octets.toByteArray(), fiches); !erreur.isEmpty())
+    const QString chemin = Dossier().filePath(QStringLiteral("peche.adr"));
+    if (QString erreur = Ecrire(chemin, octets); !erreur.isEmpty())
         return erreur;
-    const qsizetype entieres = octets.size() / TailleFiche;
-    if (static_cast<qsizetype>(fiches.size()) != entieres)
-        return QStringLiteral("%1 records read from %2 bytes").arg(fiches.size()).arg(octets.size());
-
-    // Each text goes to its field's control and comes back from it; the
-    // bytes after the text must stay where they are.
-    for (std::size_t i = 0; i < fiches.size(); ++i) {
-        TFiche &fiche = fiches[i];
-        for (TChaine255 *champ : {&fiche.Nom, &fiche.Prenom, &fiche.Adresse, &fiche.Telephone, &fiche.EMail}) {
-            const TChaine255 avant = *champ;
-            const QString texte = TexteChamp::Lire(*champ);
-            if (texte.size() != avant.Octets[0])
-                return QStringLiteral("record %1: %2 characters shown for %3 bytes").arg(i + 1).arg(texte.size()).arg(avant.Octets[0]);
-            // Stored back, the length and the text are the same bytes; the
-            // rest of an untouched field is the table's to keep.
-            TexteChamp::Ecrire(*champ, texte);
-            const auto finTexte = static_cast<std::ptrdiff_t>(avant.Octets[0]) + 1;
-            if (!std::equal(avant.Octets.begin(), avant.Octets.begin() + finTexte, champ->Octets.begin()))
-                return QStringLiteral("record %1: the field at byte %2 changed when stored back")
-                    .arg(i + 1)
-                    .arg(reinterpret_cast<const char *>(champ) - reinterpret_cast<const char *>(&fiche));
-            *champ = avant;
-        }
+    CarnetFactice carnet(chemin);
+    try {
+        carnet.Table.ChargerFiches();
+        const qsizetype entieres = octets.size() / TailleFiche;
+        if (carnet.Table.NbFiches() != std::max<qsizetype>(entieres, 1))
+            return QStringLiteral("%1 entries for %2 bytes").arg(carnet.Table.NbFiches()).arg(octets.size());
+        if (carnet.Table.Reste() != octets.sliced(entieres * TailleFiche))
+            return QStringLiteral("the bytes after the last whole record are not kept");
+        // Every entry shown and stored back, as ">" through the logbook does.
+        while (carnet.Table.Courant() < carnet.Table.NbFiches())
+            carnet.Table.SuivantClick();
+        carnet.Table.PremierClick();
+        if (carnet.Table.Modifie())
+            return QStringLiteral("showing and storing the entries changed one");
+        if (QString ecart = TextesRelus(carnet.Table); !ecart.isEmpty())
+            return ecart;
+        carnet.Table.RemplacerFiches();
+    } catch (const EInOutError &erreur) {
+        return QStringLiteral("the load or the save failed: ") + erreur.Message();
     }
-
-    QByteArray ecrits;
-    {
-        QBuffer tampon(&ecrits);
-        if (!tampon.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot open the buffer");
-        try {
-            FichierFiches::Ecrire(tampon, fiches);
-        } catch (const EInOutError &erreur) {
-            return QStringLiteral("the write failed: ") + erreur.Message();
-        }
-    }
-    if (QByteArrayView(ecrits) != octets.first(entieres * TailleFiche))
-        return QStringLiteral("the %1 bytes written differ from the whole records read").arg(ecrits.size());
-
-    FichierFiches::TFiches relues;
-    if (QString erreur = Lire(ecrits, relues); !erreur.isEmpty())
-        return erreur;
-    if (relues.size() != fiches.size()
-        || (!fiches.empty() && std::memcmp(relues.data(), fiches.data(), fiches.size() * sizeof(TFiche)) != 0))
-        return QStringLiteral("the second read differs from the first");
+    QFile relu(chemin);
+    if (!relu.open(QIODevice::ReadOnly))
+        return QStringLiteral("the saved file cannot be read");
+    const QByteArray ecrits = relu.readAll();
+    // A file without a whole record loads as one blank entry, saved first.
+    const QByteArray attendus = (octets.size() < TailleFiche ? QByteArray(TailleFiche, 0) : QByteArray()) + octets.toByteArray();
+    if (ecrits != attendus)
+        return QStringLiteral("the %1 bytes saved differ from the %2 loaded").arg(ecrits.size()).arg(octets.size());
     return {};
 }

@@ -3,7 +3,9 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Reads any bytes as a logbook file, shows every text as the window would
-// and stores it back, then writes and reads the logbook again. Returns ""
-// when every record comes back byte for byte, else what went wrong.
+// Takes any bytes as a logbook file through the program's own path: the
+// load, each entry shown in a fake window and stored back untouched, the
+// save. Returns "" when the file saved is byte for byte the one loaded,
+// else what went wrong. Works in a private folder of its own, which it
+// also makes the state folder (nothing is written anywhere else).
 QString VerifierAllerRetour(QByteArrayView octets);

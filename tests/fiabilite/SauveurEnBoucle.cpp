@@ -43,7 +43,7 @@ int main(int argc, char **argv)
                 std::fputs("logbook is neither known logbook\n", stderr);
                 return 4;
             }
-            FichierFiches::Enregistrer(chemin, octets == octetsCourt ? std::span<const TFiche>(lng) : std::span<const TFiche>(court),
+            FichierFiches::Enregistrer(chemin, octets == octetsCourt ? std::span<const TFiche>(lng) : std::span<const TFiche>(court), {},
                                        lues.Empreinte);
             std::fputs("s\n", stdout);
             std::fflush(stdout);

@@ -3,6 +3,7 @@
 
 #include "CarnetsConnus.h"
 #include "SupportVueFiche.h"
+#include "SupportOctets.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,7 +107,12 @@ void TestCoupureSauvegarde::chaqueCoupureLaisseUnCarnetEntier()
     std::mt19937 hasard(Graine);
     const qint64 fenetreUs = std::min(EnSauvegardes * periodeUs, FenetreMaxUs);
     std::uniform_int_distribution<qint64> delai(0, fenetreUs);
-    const QRegularExpression nomTemporaire(QStringLiteral(R"(^peche\.adr\.\w{6}$)"));
+    const QRegularExpression nomTemporaire(QStringLiteral(R"(^\.peche\.adr\.tmp-[A-Za-z0-9]{6}$)"));
+    // Files of the user's that look like leftovers and are not: never removed.
+    const QStringList voisins{QStringLiteral("peche.adr.abc123"), QStringLiteral(".peche.adr.tmp-abc12"),
+                              QStringLiteral(".peche.adr.tmp-abc1234"), QStringLiteral("peche.adr.tmp-abc123")};
+    for (const QString &voisin : voisins)
+        EcrireOctets(Dossier_.filePath(voisin), "a moi");
     QElapsedTimer duree;
     duree.start();
     int sansSauvegarde = 0;
@@ -142,9 +148,10 @@ void TestCoupureSauvegarde::chaqueCoupureLaisseUnCarnetEntier()
 
         // A killed save may leave its temporary file, never anything else.
         const QStringList autres = QDir(Dossier_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const int avant = temporaires;
         temporaires = 0;
         for (const QString &nom : autres) {
-            if (nom == QLatin1String("peche.adr"))
+            if (nom == QLatin1String("peche.adr") || voisins.contains(nom))
                 continue;
             QVERIFY2(nomTemporaire.match(nom).hasMatch(), qPrintable(nom));
             QFile reste(Dossier_.filePath(nom));
@@ -153,7 +160,8 @@ void TestCoupureSauvegarde::chaqueCoupureLaisseUnCarnetEntier()
             QVERIFY2(octetsReste == Court_ || octetsReste == Long_, qPrintable(nom + QStringLiteral(" is not a whole logbook")));
             ++temporaires;
         }
-        QVERIFY2(temporaires <= coupure, "more leftover files than kills");
+        // Each save removes what the ones killed before it left.
+        QVERIFY2(temporaires <= (faites > 0 ? 1 : avant + 1), "leftovers of earlier kills kept");
         temporairesMax = std::max(temporairesMax, temporaires);
         sansSauvegarde += faites == 0;
         sauvegardes += faites;
@@ -163,8 +171,8 @@ void TestCoupureSauvegarde::chaqueCoupureLaisseUnCarnetEntier()
           NombreDeCoupures, static_cast<long long>(duree.elapsed()), Graine, static_cast<long long>(periodeUs),
           static_cast<long long>(fenetreUs), sansSauvegarde, sauvegardes, temporaires, temporairesMax);
 
-    // The next save runs as usual beside whatever a killed one left, and
-    // leaves it there: the leftovers are whole copies, never the logbook.
+    // The next save runs as usual and removes what a killed one left, and
+    // nothing else.
     Demarrer(sauveur, {Chemin_, QStringLiteral("1")});
     if (QTest::currentTestFailed())
         return;
@@ -173,8 +181,13 @@ void TestCoupureSauvegarde::chaqueCoupureLaisseUnCarnetEntier()
     QFile fichier(Chemin_);
     QVERIFY(fichier.open(QIODevice::ReadOnly));
     QCOMPARE(fichier.readAll(), Suivant(attendu));
-    const QStringList apres = QDir(Dossier_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(apres.size(), 1 + temporaires);
+    QStringList apres = QDir(Dossier_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    apres.sort();
+    QStringList restants = voisins + QStringList{QStringLiteral("peche.adr")};
+    restants.sort();
+    QCOMPARE(apres, restants);
+    for (const QString &voisin : voisins)
+        QCOMPARE(LireOctets(Dossier_.filePath(voisin)), QByteArray("a moi"));
 }
 
 void TestCoupureSauvegarde::VerifierChargement(const QByteArray &octets)

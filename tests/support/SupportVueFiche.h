@@ -7,16 +7,28 @@
 #include <QStringList>
 
 #include <array>
+#include <new>
 
-// One text field kept in memory, in place of an edit or of the memo.
+// One text field kept in memory, in place of an edit or of the memo. It
+// can be made to fail as a control out of memory would: its k-th write
+// throws std::bad_alloc, or every write from the k-th on.
 class ChampTexteFactice : public TControleTexte {
 public:
     QString Texte() const override { return Texte_; }
-    void Remplacer(const QString &texte) override { Texte_ = texte; }
-    void Effacer() override { Texte_.clear(); }
+    void Remplacer(const QString &texte) override
+    {
+        ++Ecritures;
+        if (PanneAEcriture > 0 && (Ecritures == PanneAEcriture || (PanneDurable && Ecritures > PanneAEcriture)))
+            throw std::bad_alloc();
+        Texte_ = texte;
+    }
+    void Effacer() override { Remplacer(QString()); }
     void PermettreSaisie(bool permise) override { SaisiePermise = permise; }
 
     bool SaisiePermise = true;
+    int Ecritures = 0;
+    int PanneAEcriture = 0; // 0: never
+    bool PanneDurable = false;
 
 private:
     QString Texte_;

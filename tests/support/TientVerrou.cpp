@@ -16,7 +16,13 @@ int main(int argc, char **argv)
     }
     TVerrouCarnet verrou(QFile::decodeName(argv[1]));
     const TVerrouCarnet::TResultat resultat = verrou.Prendre();
-    std::puts(resultat == TVerrouCarnet::Pris ? "pris" : resultat == TVerrouCarnet::DejaOuvert ? "deja" : "impossible");
+    switch (resultat) {
+    case TVerrouCarnet::Pris: std::puts("pris"); break;
+    case TVerrouCarnet::DejaOuvert: std::puts("deja"); break;
+    case TVerrouCarnet::AutreMachine: std::puts("autre machine"); break;
+    case TVerrouCarnet::PasUnFichier: std::puts("pas un fichier"); break;
+    case TVerrouCarnet::Impossible: std::puts("impossible"); break;
+    }
     std::fflush(stdout);
     while (std::getchar() != EOF) {
     }

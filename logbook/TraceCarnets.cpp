@@ -1,0 +1,122 @@
+#include "TraceCarnets.h"
+
+#include "AppelsSysteme.h"
+#include "ECarnetIntrouvable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace TraceCarnets {
+
+namespace {
+
+constexpr int NombreRetenus = 100;
+
+// One line per logbook: "entries size path", the path percent-encoded so
+// that no name can break a line.
+QString Fichier()
+{
+    return DossierEtat() + QStringLiteral("/carnets");
+}
+
+QByteArray Cle(const QString &carnet)
+{
+    return QFile::encodeName(QFileInfo(carnet).absoluteFilePath()).toPercentEncoding("/");
+}
+
+QList<QByteArray> Lignes()
+{
+    QFile fichier(Fichier());
+    if (!fichier.open(QIODevice::ReadOnly))
+        return {};
+    return fichier.read(1 << 20).split('\n');
+}
+
+std::optional<TTrace> TraceDe(const QByteArray &ligne, const QByteArray &cle)
+{
+    const QList<QByteArray> champs = ligne.split(' ');
+    if (champs.size() != 3 || champs[2] != cle)
+        return std::nullopt;
+    bool fichesLues = false;
+    bool tailleLue = false;
+    TTrace trace{champs[0].toLongLong(&fichesLues), champs[1].toLongLong(&tailleLue)};
+    if (!fichesLues || !tailleLue)
+        return std::nullopt;
+    return trace;
+}
+
+}
+
+QString DossierEtat()
+{
+    QString etat = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
+    if (etat.isEmpty() || QDir::isRelativePath(etat))
+        etat = QDir::homePath() + QStringLiteral("/.local/state");
+    return etat + QStringLiteral("/gravolin");
+}
+
+std::optional<TTrace> Lire(const QString &carnet) noexcept
+{
+    try {
+        const QByteArray cle = Cle(carnet);
+        for (const QByteArray &ligne : Lignes())
+            if (const auto trace = TraceDe(ligne, cle))
+                return trace;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noexcept
+{
+    try {
+        const TTrace nouvelle{fiches, taille};
+        if (Lire(carnet) == nouvelle)
+            return;
+        const QByteArray cle = Cle(carnet);
+        QByteArray contenu = QByteArray::number(fiches) + ' ' + QByteArray::number(taille) + ' ' + cle + '\n';
+        // The logbooks seen last first; the oldest are forgotten.
+        int gardees = 1;
+        for (const QByteArray &ligne : Lignes())
+            if (!ligne.isEmpty() && !ligne.endsWith(' ' + cle) && ++gardees <= NombreRetenus)
+                contenu += ligne + '\n';
+        if (AppelsSysteme::CreerDossiers(DossierEtat()) != 0)
+            return;
+        // Written aside, then renamed: a crash leaves the old list whole.
+        const QByteArray cible = QFile::encodeName(Fichier());
+        const QByteArray temporaire = cible + ".tmp-" + QByteArray::number(::getpid());
+        AppelsSysteme::TDescripteur fd(::open(temporaire.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!fd.EstOuvert())
+            return;
+        if (AppelsSysteme::EcrireTout(fd.Fd(), contenu.constData(), std::size_t(contenu.size())) != 0
+            || fd.Fermer() != 0 || ::rename(temporaire.constData(), cible.constData()) != 0)
+            ::unlink(temporaire.constData());
+    } catch (...) {
+    }
+}
+
+FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent)
+{
+    FichierFiches::TCarnetLu carnet = FichierFiches::Charger(chemin);
+    if (carnet.Empreinte.Absent) {
+        if (siAbsent == TSiAbsent::Refuser)
+            if (const auto trace = Lire(chemin))
+                throw ECarnetIntrouvable(chemin, trace->Fiches);
+        return carnet;
+    }
+    Noter(chemin, std::int64_t(carnet.Fiches.size()), carnet.Empreinte.Taille);
+    return carnet;
+}
+
+void NoterEnregistrement(const QString &chemin, std::size_t fiches, const FichierFiches::TEmpreinte &empreinte) noexcept
+{
+    Noter(chemin, std::int64_t(fiches), empreinte.Taille);
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "FichierFiches.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// What the program remembers of the logbooks it has loaded or saved, in
+// $XDG_STATE_HOME/gravolin/ (~/.local/state by default), keyed by the
+// logbook's absolute path: a logbook that was there and is missing now is
+// told from a first run.
+namespace TraceCarnets {
+
+struct TTrace {
+    std::int64_t Fiches = 0;
+    std::int64_t Taille = 0;
+
+    bool operator==(const TTrace &) const = default;
+};
+
+// The state folder of the program, $XDG_STATE_HOME/gravolin (a relative
+// value is ignored, as the XDG rules say).
+QString DossierEtat();
+
+std::optional<TTrace> Lire(const QString &carnet) noexcept;
+// Never fails the caller: a state folder that cannot be written only
+// loses the memory.
+void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noexcept;
+
+// The load of the program and of gravolin-carnet: Charger(chemin), but a
+// missing logbook that was seen before throws ECarnetIntrouvable unless a
+// new one may be started; a logbook read is remembered.
+enum class TSiAbsent { Refuser, CommencerVide };
+FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent = TSiAbsent::Refuser);
+
+// After a save: the logbook at chemin now holds that many entries and bytes.
+void NoterEnregistrement(const QString &chemin, std::size_t fiches, const FichierFiches::TEmpreinte &empreinte) noexcept;
+
+}
