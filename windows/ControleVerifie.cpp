@@ -1,7 +1,6 @@
 #include "ControleVerifie.h"
 
 #include "RaisonsRefus.h"
-#include "TexteAnsi.h"
 #include "TexteChamp.h"
 
 #include <QScopedValueRollback>
@@ -9,16 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-// A text shown from the file may be over 255 bytes once its lone line
-// breaks count as CR LF: the user may still shorten it.
-bool Tient(const QString &stocke, const QString &avant)
-{
-    if (TexteChamp::Tient(stocke))
-        return true;
-    return TexteAnsi::Representable(stocke)
-        && TexteAnsi::VersOctets(stocke).size() <= TexteAnsi::VersOctets(avant).size();
-}
 
 // The part where two texts differ: same beginning and same end around it.
 struct TDifference {
@@ -53,6 +42,7 @@ void TControleVerifie::Remplacer(const QString &texte)
         Montrer(texte);
     }
     Debut_.reset();
+    Lu_ = texte;
     Precedent_ = Lire();
     Apaiser();
 }
@@ -64,7 +54,9 @@ void TControleVerifie::Effacer()
 
 bool TControleVerifie::Acceptable(const QString &contenu) const
 {
-    return !LectureSeule() && Tient(Stocke(contenu), Stocke(Precedent_.Contenu));
+    // As the table will store it: a memo read with lone line breaks keeps
+    // them when CR LF would not fit, so an edit that fits that way is taken.
+    return !LectureSeule() && TexteChamp::Tient(TexteChamp::SautsQuiTiennent(Stocke(contenu), Lu_));
 }
 
 QString TControleVerifie::Raison(const QString &contenu) const
@@ -105,6 +97,10 @@ void TControleVerifie::Accepter(const TEtat &etat)
         Debut_ = Precedent_;
     Precedent_ = etat;
     Precedent_.Pas = PasAnnulables();
+    // Once the text fits with CR LF, the table may store it so: from then
+    // on the breaks as read no longer count.
+    if (const QString stocke = Stocke(etat.Contenu); TexteChamp::Tient(stocke))
+        Lu_ = stocke;
     Apaiser();
 }
 

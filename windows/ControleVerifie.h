@@ -75,6 +75,8 @@ private:
     void Accepter(const TEtat &etat);
 
     TEtat Precedent_;
+    // The text as the table last gave it, with its line breaks as read.
+    QString Lu_;
     std::optional<TEtat> Debut_;
     bool Occupe_ = false;
 };

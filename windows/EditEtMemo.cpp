@@ -58,8 +58,7 @@ void TEdit::PlacerCurseur(int ancre, int position)
 
 QString TEdit::Corriger(const QString &contenu) const
 {
-    // Each line break, CR LF included, becomes one space.
-    return TexteChamp::AvecSautsCRLF(contenu).replace(QLatin1String("\r\n"), QLatin1String(" "));
+    return TexteChamp::SurUneLigne(contenu);
 }
 
 int TEdit::PasAnnulables() const

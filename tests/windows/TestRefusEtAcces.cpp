@@ -138,6 +138,8 @@ private slots:
     void texteTropLongCoupeAuDebut();
     void remplacementRefuseGardeLeTexte_data();
     void remplacementRefuseGardeLeTexte();
+    void memoLuAvecSautsSeuls_data();
+    void memoLuAvecSautsSeuls();
     void sautDeLigneDansUneLigne_data();
     void sautDeLigneDansUneLigne();
     void positionLueApresChaqueMouvement();
@@ -316,6 +318,51 @@ void TestRefusEtAcces::remplacementRefuseGardeLeTexte()
     octets[champ == QLatin1String("Nom") ? 0 : champ == QLatin1String("Adresse") ? 2 : 3] = TexteAnsi::VersOctets(avant);
     if (!avant.isEmpty())
         QCOMPARE(LireOctets(banc.CheminCarnet()), FicheBrute({octets[0], octets[1], octets[2], octets[3], octets[4]}));
+}
+
+void TestRefusEtAcces::memoLuAvecSautsSeuls_data()
+{
+    QTest::addColumn<QString>("frappe"); // "\b" is Backspace, "\r" Enter, "\x01" Ctrl+A
+    QTest::addColumn<QByteArray>("enregistre");
+
+    // 41 lines joined by lone LF, as another program wrote them: 245 bytes
+    // in the file, 285 if each break took CR LF.
+    const QByteArrayList lignes(41, QByteArrayLiteral("abcde"));
+    const QByteArray lu = lignes.join('\n');
+    QTest::newRow("retour arrière") << "\b" << lu.chopped(1);
+    QTest::newRow("une lettre") << "x" << lu + "x";
+    QTest::newRow("Entrée") << "\r" << lu + "\n";
+    QTest::newRow("jusqu'au plein, puis une lettre de trop") << "xxxxxxxxxxy" << lu + "xxxxxxxxxx";
+    QTest::newRow("Entrée qui tient juste") << "xxxxxxxxx\r" << lu + "xxxxxxxxx\n";
+    QTest::newRow("Entrée de trop au plein") << "xxxxxxxxxx\r" << lu + "xxxxxxxxxx";
+    QTest::newRow("six lignes effacées: tient en CR LF") << QString(36, u'\b') << lignes.mid(0, 35).join("\r\n");
+    QTest::newRow("tout remplacé") << "\x01" "court" << QByteArray("court");
+}
+
+void TestRefusEtAcces::memoLuAvecSautsSeuls()
+{
+    QFETCH(QString, frappe);
+    QFETCH(QByteArray, enregistre);
+
+    TBanc banc;
+    banc.EcrireCarnet(FicheBrute({"", "", QByteArrayList(41, "abcde").join('\n'), "", ""}));
+    banc.Demarrer();
+    OuvrirCarnet();
+    AllerAuBout(Form2->Adresse);
+    for (const QChar c : frappe) {
+        if (c == u'\b')
+            Touche(Qt::Key_Backspace);
+        else if (c == u'\r')
+            Touche(Qt::Key_Return, QStringLiteral("\r"));
+        else if (c == u'\x01')
+            Touche(Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
+        else
+            Taper(Form2->Adresse, c);
+    }
+
+    // What the field took is stored whole, never cut by the save.
+    Cliquer(Form2->Quitter);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), FicheBrute({"", "", enregistre, "", ""}));
 }
 
 void TestRefusEtAcces::sautDeLigneDansUneLigne_data()
