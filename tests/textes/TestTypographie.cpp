@@ -185,7 +185,9 @@ QStringList Fautes(const QString &texte)
         {QRegularExpression(QStringLiteral("[ \\t][:;!?]")), QStringLiteral("espace ordinaire avant : ; ! ?")},
         // A word glued to ! or ? at the end of a sentence.
         {QRegularExpression(QStringLiteral("\\p{L}[!?](?=$|[\\s»\"')])")), QStringLiteral("! ou ? sans espace insécable")},
-        {QRegularExpression(QStringLiteral("(?<!\\.)[.!?;:,…][\\s\u00A0]*\\)?[\\s\u00A0]*\\.(?![./])|(?<![./])\\.\\.(?![./])")),
+        // A period after a period closed in parentheses, or straight after
+        // another mark; a question closed in parentheses may end a sentence.
+        {QRegularExpression(QStringLiteral("(?<!\\.)\\.[\\s\u00A0]*\\)[\\s\u00A0]*\\.|(?<!\\.)[.!?;:,…][\\s\u00A0]*\\.(?![./])")),
          QStringLiteral("ponctuation doublée")},
     };
     QStringList fautes;
@@ -245,6 +247,8 @@ void TestTypographie::regles_data()
     QTest::newRow("point d'interrogation fine") << "Quitter\u202F?" << true;
     QTest::newRow("parenthèse puis point doublé") << "depuis son ouverture.)." << false;
     QTest::newRow("deux points de suite") << "Fini.." << false;
+    QTest::newRow("virgule puis point") << "Fini,." << false;
+    QTest::newRow("question entre parenthèses") << "(disque non monté, fichier déplacé\u00A0?)." << true;
     QTest::newRow("points de suspension") << "Patientez..." << true;
     QTest::newRow("chemin relatif") << "../peche.adr" << true;
     QTest::newRow("heure") << "à 18:04" << true;
