@@ -77,10 +77,16 @@ void TControleVerifie::Revenir(const TEtat &cible)
     // The refused change is the last step of the history, or part of it
     // when the control merged it with the typing before: that step goes,
     // then the steps of the same operation, and what was typed before and
-    // undone with it comes back as a step of its own.
-    if (PasAnnulables() > 0)
-        Annuler();
-    for (int reste = PasAnnulables(); reste > cible.Pas && Lire().Contenu != cible.Contenu; --reste)
+    // undone with it comes back as a step of its own. A change that
+    // replaced the whole text at once (setText) left no history to keep.
+    if (PasAnnulables() == 0) {
+        Retablir(cible);
+        return;
+    }
+    Annuler();
+    // At most as many undos as steps: one that undid nothing ends it.
+    for (int reste = PasAnnulables(); reste > 0 && PasAnnulables() > cible.Pas && Lire().Contenu != cible.Contenu;
+         --reste)
         Annuler();
     const QString contenu = Lire().Contenu;
     if (contenu != cible.Contenu) {

@@ -210,6 +210,11 @@ void TestRefusEtAcces::refusExpliqueEtAnnulable()
         QCOMPARE(Texte(controle)->Texte(), avant);
         // An accepted change takes the reason back.
         QCOMPARE(Description(controle), QString());
+    } else {
+        // Qt's edit replaced its whole text: no history, and Ctrl+Z does
+        // not bring the refused text back to be refused again.
+        Annuler();
+        QCOMPARE(Texte(controle)->Texte(), avant + Gele);
     }
 }
 
