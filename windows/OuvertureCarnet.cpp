@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QScopeGuard>
 
 namespace {
 
@@ -138,6 +139,8 @@ bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
 bool ChargerLeCarnet(TForm2 &carnet)
 {
     carnet.Ouverture = {};
+    // Whatever the opening ends with, a screen reader can read which entry is shown.
+    const auto direPosition = qScopeGuard([&carnet] { carnet.DirePosition(); });
     TTableFiches &table = carnet.Table();
     QString introuvable;
     if (!LancerGestionnaire(&carnet, [&table, &introuvable] {

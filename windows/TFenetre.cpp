@@ -1,5 +1,6 @@
 #include "TFenetre.h"
 
+#include "AccesFenetres.h"
 #include "Apparence.h"
 #include "Gestionnaire.h"
 
@@ -32,6 +33,7 @@ double EchelleQuiTient(QSize exterieur, const QScreen *ecran)
 TFenetre::TFenetre(const QString &titre, QRect conception, const QColor &fond, const QColor &couleurPolice)
     : Echelle_(EchelleQuiTient(conception.size(), QGuiApplication::primaryScreen()))
 {
+    AccesFenetres::InstallerRoles();
     setWindowTitle(titre);
     QFont police = Apparence::PoliceConception();
     // Shrunk to fit a small screen, the text shrinks with the geometry.

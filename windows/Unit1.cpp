@@ -20,6 +20,8 @@ TForm1::TForm1()
     Button1->setAccessibleDescription(QStringLiteral("Ouvrir le carnet"));
     Label1->setToolTip(MentionLicence);
     Label1->setAccessibleDescription(MentionLicence);
+    // The logbook window has a "&Quitter" too, which saves and comes back.
+    Button3->setAccessibleDescription(QStringLiteral("Fermer le Gravolin"));
     setTabOrder(Button1, Button3);
     setTabOrder(Button3, Button4);
     Button1->setFocus();

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "AccesFenetres.h"
 #include "Apparence.h"
 #include "CheminFichier.h"
 #include "FinsDuCarnet.h"
@@ -62,6 +63,8 @@ TForm2::TForm2()
         bouton->setAccessibleName(nom);
         bouton->setToolTip(nom);
     }
+    // The welcome window has a "&Quitter" too, which ends the program.
+    Quitter->setAccessibleDescription(QStringLiteral("Enregistrer le carnet et revenir à l'accueil"));
 
     QWidget *const ordre[] = {Adresse, Quitter, Premier, Precedent, Suivant, Dernier, Nom, Prenom, Telephone, EMail};
     for (std::size_t i = 0; i + 1 < std::size(ordre); ++i)
@@ -89,11 +92,13 @@ void TForm2::QuitterClick()
 void TForm2::PremierClick()
 {
     Fiches_->PremierClick();
+    DirePosition();
 }
 
 void TForm2::PrecedentClick()
 {
     Fiches_->PrecedentClick();
+    DirePosition();
 }
 
 void TForm2::SuivantClick()
@@ -101,12 +106,29 @@ void TForm2::SuivantClick()
     // A logbook that cannot be saved takes no new entry either.
     if (Nom->isReadOnly() && Fiches_->Courant() >= Fiches_->NbFiches())
         return;
+    const std::int32_t avant = Fiches_->NbFiches();
     Fiches_->SuivantClick();
+    DirePosition(Fiches_->NbFiches() > avant);
+}
+
+void TForm2::DirePosition(bool nouvelle)
+{
+    // Read by a screen reader as the window's description, at any time,
+    // and told to it at each move.
+    const std::int32_t courant = Fiches_->Courant();
+    const std::int32_t nombre = Fiches_->NbFiches();
+    QString position;
+    if (courant >= 1 && nouvelle)
+        position = QStringLiteral("Nouvelle fiche, %1 sur %2").arg(courant).arg(nombre);
+    else if (courant >= 1)
+        position = QStringLiteral("Fiche %1 sur %2").arg(courant).arg(nombre);
+    AccesFenetres::Decrire(this, position);
 }
 
 void TForm2::DernierClick()
 {
     Fiches_->DernierClick();
+    DirePosition();
 }
 
 void TForm2::closeEvent(QCloseEvent *evenement)

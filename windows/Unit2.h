@@ -67,6 +67,9 @@ public:
 
     // The five fields, read-only or not; read-only fields look it.
     void PermettreSaisie(bool permise);
+    // The entry shown and how many there are, for screen readers;
+    // nouvelle after ">" added an entry.
+    void DirePosition(bool nouvelle = false);
 
     void QuitterClick();
     void PremierClick();

@@ -19,6 +19,7 @@ TForm3::TForm3()
     Label3 = Etiquette("Label3", MentionDroits, QRect(152, 136, 131, 13));
     Label3->setToolTip(MentionLicence);
     Label3->setAccessibleDescription(MentionLicence);
+    Button1->setAccessibleDescription(QStringLiteral("Fermer cette fenêtre"));
     // A window with nothing to answer closes on Escape, as a dialog does.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, Button1, &QPushButton::click);
 }

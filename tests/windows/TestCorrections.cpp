@@ -256,8 +256,8 @@ void TestCorrections::saisieRefuseeOuAcceptee_data()
     // Single-line edits: 255 bytes of Windows-1252.
     QTest::newRow("Date tapé jusqu'à 255") << "Nom" << "frappe" << a254 << "bc" << a254 + "b";
     QTest::newRow("Date collé 255") << "Nom" << "collage" << "" << x255 << x255;
-    QTest::newRow("Date collé 256 refusé entier") << "Nom" << "collage" << "" << x256 << "";
-    QTest::newRow("Date collé qui dépasse avec l'existant") << "Nom" << "collage" << a253 << "xyz" << a253;
+    QTest::newRow("Date collé 256 coupé à 255") << "Nom" << "collage" << "" << x256 << x255;
+    QTest::newRow("Date collé qui dépasse avec l'existant, coupé") << "Nom" << "collage" << a253 << "xyz" << a253 + "xy";
     QTest::newRow("Date tapé hors Windows-1252") << "Nom" << "frappe" << "Lac " << "\u0101" << "Lac ";
     QTest::newRow("Date euro et œ") << "Nom" << "frappe" << "" << "\u20AC\u0153" << "\u20AC\u0153";
     QTest::newRow("Date collé mêlé refusé") << "Nom" << "collage" << "" << "Sortie \u65E5\u672C" << "";
@@ -266,9 +266,9 @@ void TestCorrections::saisieRefuseeOuAcceptee_data()
     QTest::newRow("Date méthode de saisie refusée") << "Nom" << "methode" << "x" << "\u0101" << "x";
     QTest::newRow("Date méthode de saisie") << "Nom" << "methode" << "x" << "é" << "xé";
     QTest::newRow("Date plein, tout remplacé") << "Nom" << "remplace" << a255 << "b" << "b";
-    QTest::newRow("Taux collé 256 refusé") << "Prenom" << "collage" << "" << x256 << "";
+    QTest::newRow("Taux collé 256 coupé") << "Prenom" << "collage" << "" << x256 << x255;
     QTest::newRow("Lieu tapé hors Windows-1252") << "Telephone" << "frappe" << "" << "\u0141\u00F3d\u017A" << "\u00F3d";
-    QTest::newRow("Météo collé 256 refusé") << "EMail" << "collage" << "" << x256 << "";
+    QTest::newRow("Météo collé 256 coupé") << "EMail" << "collage" << "" << x256 << x255;
 
     // The memo: every line break takes CR LF, two bytes.
     QTest::newRow("Résultats Entrée à 253") << "Adresse" << "frappe" << a253 << "\n" << a253 + "\r\n";
@@ -276,10 +276,10 @@ void TestCorrections::saisieRefuseeOuAcceptee_data()
     QTest::newRow("Résultats tapé au-delà de 255") << "Adresse" << "frappe" << a254 << "bc" << a254 + "b";
     QTest::newRow("Résultats collé avec sauts") << "Adresse" << "collage" << "" << "un\r\ndeux\ntrois" << "un\r\ndeux\r\ntrois";
     QTest::newRow("Résultats collé juste 255") << "Adresse" << "collage" << QString(251, 'a') << "x\ny" << QString(251, 'a') + "x\r\ny";
-    QTest::newRow("Résultats collé 256 refusé") << "Adresse" << "collage" << QString(252, 'a') << "x\ny" << QString(252, 'a');
+    QTest::newRow("Résultats collé 256 coupé après le saut") << "Adresse" << "collage" << QString(252, 'a') << "x\ny" << QString(252, 'a') + "x\r\n";
     QTest::newRow("Résultats collé hors Windows-1252") << "Adresse" << "collage" << "" << "poisson \U0001F41F" << "";
     QTest::newRow("Résultats déposé") << "Adresse" << "depot" << "" << "Truite" << "Truite";
-    QTest::newRow("Résultats déposé 300 refusé") << "Adresse" << "depot" << "" << QString(300, 'z') << "";
+    QTest::newRow("Résultats déposé 300 coupé") << "Adresse" << "depot" << "" << QString(300, 'z') << QString(255, 'z');
     QTest::newRow("Résultats méthode de saisie refusée") << "Adresse" << "methode" << "" << "\u0101" << "";
     QTest::newRow("Résultats méthode de saisie") << "Adresse" << "methode" << "" << "ç" << "ç";
     QTest::newRow("Résultats plein, tout remplacé") << "Adresse" << "remplace" << a253 + "\r\n" << "b" << "b";

@@ -105,6 +105,7 @@ void TestSaisie::chaqueEntree_data()
     QTest::addColumn<QString>("attendu"); // the field's text after, from "Lac"
 
     const QString a252(252, QLatin1Char('a'));
+    const QString x252(252, QLatin1Char('x'));
     for (const QString champ : {"Nom", "Adresse"}) {
         const auto ligne = [&champ](const char *nom) -> QTestData & {
             return QTest::newRow(qPrintable(champ + ": " + nom)) << champ;
@@ -114,18 +115,18 @@ void TestSaisie::chaqueEntree_data()
         ligne("touche, caractère de format") << "touche" << "" << MarqueDroiteAGauche << "Lac";
         ligne("touche acceptée") << "touche" << "" << "é" << "Lacé";
         ligne("collage hors Windows-1252") << "collage" << "texte" << "un " + Poisson << "Lac";
-        ligne("collage de 256 octets") << "collage" << "texte" << Trop << "Lac";
-        ligne("collage qui dépasse avec l'existant") << "collage" << "texte" << a252 + "b" << "Lac";
+        ligne("collage de 256 octets, coupé") << "collage" << "texte" << Trop << "Lac" + x252;
+        ligne("collage qui dépasse avec l'existant, coupé") << "collage" << "texte" << a252 + "b" << "Lac" + a252;
         ligne("collage markdown seul") << "collage" << "markdown" << "gras" << "Lac";
         ligne("collage HTML seul") << "collage" << "html" << "gras" << "Lac";
         ligne("collage markdown avant le texte") << "collage" << "markdown+texte" << "gras" << "Lacgras";
         ligne("dépôt hors Windows-1252") << "depot" << "texte" << Poisson << "Lac";
-        ligne("dépôt de 256 octets") << "depot" << "texte" << Trop << "Lac";
+        ligne("dépôt de 256 octets, coupé") << "depot" << "texte" << Trop << "Lac" + x252;
         ligne("dépôt markdown seul") << "depot" << "markdown" << "gras" << "Lac";
         ligne("dépôt HTML seul") << "depot" << "html" << "gras" << "Lac";
         ligne("dépôt markdown avant le texte") << "depot" << "markdown+texte" << "gras" << "Lacgras";
         ligne("méthode de saisie hors Windows-1252") << "methode" << "" << Poisson << "Lac";
-        ligne("méthode de saisie, 256 octets") << "methode" << "" << Trop << "Lac";
+        ligne("méthode de saisie, 256 octets, coupée") << "methode" << "" << Trop << "Lac" + x252;
         ligne("méthode de saisie acceptée") << "methode" << "" << "ç" << "Lacç";
         ligne("accessibilité setText hors Windows-1252") << "acces-texte" << "" << Poisson << "Lac";
         ligne("accessibilité setText, 311 caractères") << "acces-texte" << "" << QString(308, 'y') << "Lac";
@@ -134,12 +135,11 @@ void TestSaisie::chaqueEntree_data()
         ligne("accessibilité insertText acceptée") << "acces-insertion" << "" << " gelé" << "Lac gelé";
         ligne("accessibilité replaceText acceptée") << "acces-remplacement" << "" << "Gave" << "Gave";
         ligne("annuler et refaire après un refus") << "annuler" << "texte" << "x" + Poisson << "Lac";
+        // The memo's replaceText is a removal then an insertion: both go.
+        ligne("accessibilité replaceText, 256 octets") << "acces-remplacement" << "" << Trop << "Lac";
     }
-    // The memo's replaceText is two changes: the removal stands on its own.
-    QTest::newRow("Nom: accessibilité replaceText, 256 octets") << "Nom" << "acces-remplacement" << "" << Trop << "Lac";
-    QTest::newRow("Adresse: accessibilité replaceText, 256 octets") << "Adresse" << "acces-remplacement" << "" << Trop << "";
     // A line break in a one-line field is a space, on screen and on disk.
-    QTest::newRow("Nom: collage de deux lignes") << "Nom" << "collage" << "texte" << " un\r\ndeux\ntrois" << "Lac un  deux trois";
+    QTest::newRow("Nom: collage de deux lignes") << "Nom" << "collage" << "texte" << " un\r\ndeux\ntrois\rquatre" << "Lac un deux trois quatre";
     QTest::newRow("Nom: dépôt de deux lignes") << "Nom" << "depot" << "texte" << "\nun" << "Lac un";
     QTest::newRow("Adresse: collage de deux lignes") << "Adresse" << "collage" << "texte" << "\nun\rdeux" << "Lac\r\nun\r\ndeux";
 }

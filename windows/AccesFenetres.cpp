@@ -1,0 +1,43 @@
+#include "AccesFenetres.h"
+
+#include "TFenetre.h"
+#include "Unit3.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace AccesFenetres {
+
+namespace {
+
+QAccessibleInterface *Fabrique(const QString &, QObject *objet)
+{
+    auto *fenetre = qobject_cast<TFenetre *>(objet);
+    if (fenetre == nullptr || !fenetre->isWindow())
+        return nullptr;
+    const QAccessible::Role role = qobject_cast<TForm3 *>(fenetre) != nullptr ? QAccessible::Dialog : QAccessible::Window;
+    return new QAccessibleWidget(fenetre, role);
+}
+
+}
+
+void InstallerRoles()
+{
+    static const bool installe = [] {
+        QAccessible::installFactory(&Fabrique);
+        return true;
+    }();
+    (void)installe;
+}
+
+void Decrire(QWidget *controle, const QString &description)
+{
+    if (controle->accessibleDescription() == description)
+        return;
+    controle->setAccessibleDescription(description);
+    QAccessibleEvent change(controle, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&change);
+}
+
+}

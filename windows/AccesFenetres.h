@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What a screen reader learns of the windows beyond what Qt tells it.
+namespace AccesFenetres {
+
+// The program's windows are exposed as windows, the about window as a
+// dialog (a plain QWidget would be a mere "filler"). Once for the program.
+void InstallerRoles();
+
+// Sets what a screen reader reads of controle besides its name, and tells
+// it that this changed.
+void Decrire(QWidget *controle, const QString &description);
+
+}

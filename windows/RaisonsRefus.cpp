@@ -1,0 +1,70 @@
+#include "RaisonsRefus.h"
+
+#include "TexteAnsi.h"
+
+#include <QChar>
+
+namespace RaisonsRefus {
+
+namespace {
+
+// A character that would not show between quotes is named by its code.
+bool Visible(char32_t caractere)
+{
+    switch (QChar::category(caractere)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString Limite(bool multiLigne)
+{
+    return multiLigne ? QStringLiteral("255\u00A0caractères au plus, un retour à la ligne en compte deux")
+                      : QStringLiteral("255\u00A0caractères au plus");
+}
+
+}
+
+std::optional<char32_t> PremierEtranger(QStringView texte)
+{
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const bool paire = texte[i].isHighSurrogate() && i + 1 < texte.size() && texte[i + 1].isLowSurrogate();
+        const qsizetype longueur = paire ? 2 : 1;
+        if (!TexteAnsi::Representable(texte.mid(i, longueur)))
+            return paire ? QChar::surrogateToUcs4(texte[i], texte[i + 1]) : texte[i].unicode();
+        i += longueur - 1;
+    }
+    return std::nullopt;
+}
+
+QString CaractereRefuse(char32_t caractere)
+{
+    const QString nom = Visible(caractere)
+        ? QString::fromUcs4(&caractere, 1)
+        : QStringLiteral("U+%1").arg(static_cast<uint>(caractere), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Le caractère «\u00A0%1\u00A0» ne peut pas être gardé dans le carnet.").arg(nom);
+}
+
+QString ChampPlein(bool multiLigne)
+{
+    return QStringLiteral("Ce champ est plein\u00A0: %1.").arg(Limite(multiLigne));
+}
+
+QString TexteCoupe(bool multiLigne)
+{
+    return QStringLiteral("Le texte a été coupé\u00A0: ce champ garde %1.").arg(Limite(multiLigne));
+}
+
+}
