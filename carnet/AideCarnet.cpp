@@ -20,12 +20,12 @@ const TCommande Commandes[] = {
      u"JSON.",
      u"gravolin-carnet exporter --sortie carnet.csv",
      u"  --format FORMAT        csv (par défaut) ou json.\n"
-     u"  --separateur CARACTÈRE séparateur du CSV\u00A0: « ; » (par défaut, celui des tableurs en français), « , » ou "
-     u"« tab ».\n"
-     u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; « - » ou rien\u00A0: la sortie standard.\n"},
+     u"  --separateur CARACTÈRE séparateur du CSV\u00A0: «\u00A0;\u00A0» (par défaut, celui des tableurs en français), «\u00A0,\u00A0» ou "
+     u"«\u00A0tab\u00A0».\n"
+     u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; «\u00A0-\u00A0» ou rien\u00A0: la sortie standard.\n"},
     {u"importer", u" FICHIER.csv",
      u"Ajoute au carnet une fiche par ligne du fichier CSV, après les avoir toutes vérifiées\u00A0; avec "
-     u"--remplacer, les fiches du carnet deviennent exactement les lignes du fichier. « - » lit l'entrée standard.",
+     u"--remplacer, les fiches du carnet deviennent exactement les lignes du fichier. «\u00A0-\u00A0» lit l'entrée standard.",
      u"gravolin-carnet importer carnet.csv --remplacer",
      u"  --remplacer            le carnet devient le fichier (un export modifié dans un tableur)\u00A0; la version "
      u"remplacée est gardée dans sauvegardes/.\n"
@@ -34,7 +34,7 @@ const TCommande Commandes[] = {
      u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},
     {u"verifier", u"",
      u"Compte les fiches, dit si le carnet se lit en entier et s'il est lisible par d'autres utilisateurs. "
-     u"« vérifier » est accepté aussi.",
+     u"«\u00A0vérifier\u00A0» est accepté aussi.",
      u"gravolin-carnet verifier", u""},
     {u"chercher", u" TEXTE",
      u"Liste les fiches qui contiennent le texte, sans tenir compte des majuscules ni des accents\u00A0: numéro, "
@@ -45,7 +45,7 @@ const TCommande Commandes[] = {
      u"leur nombre de fiches.",
      u"gravolin-carnet sauvegardes", u""},
     {u"restaurer", u" N",
-     u"Remet la version numéro N de « sauvegardes » à la place du carnet\u00A0; la version actuelle est gardée à "
+     u"Remet la version numéro N de «\u00A0sauvegardes\u00A0» à la place du carnet\u00A0; la version actuelle est gardée à "
      u"son tour.",
      u"gravolin-carnet restaurer 2",
      u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},

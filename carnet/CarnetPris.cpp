@@ -48,6 +48,9 @@ TCarnetPris::TCarnetPris(const QString &chemin, const TOptions &options)
     } catch (const EInOutError &) {
         BilanCarnet::RefuserLecture(chemin);
     }
+    // The command may replace the file; what it loaded must be told from
+    // a change made meanwhile even after a link has moved the file's ctime.
+    FichierFiches::PrendreCondensat(Lu);
     if (Lu.Empreinte.Absent && !options.Absent)
         throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(Cite(chemin)));
 }

@@ -68,6 +68,12 @@ void TTableFiches::AvantUnChangement()
         Empreinte_.Condensat = FichierFiches::Condensat(Fiches_, Reste_);
 }
 
+const QByteArray &TTableFiches::CondensatCharge()
+{
+    AvantUnChangement();
+    return Empreinte_.Condensat;
+}
+
 void TTableFiches::AfficherFiche(std::int32_t i)
 {
     Montrer(Slot(i));
@@ -224,6 +230,7 @@ void TTableFiches::Reprendre(FichierFiches::TFiches fiches)
 {
     if (!Pret() || fiches.empty())
         return;
+    AvantUnChangement();
     Montrer(fiches.front());
     Fiches_.swap(fiches);
     Courant_ = 1;

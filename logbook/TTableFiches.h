@@ -59,6 +59,9 @@ public:
     qsizetype OctetsApresDerniere() const { return Reste_.size(); }
     // The file as it was loaded or last saved.
     const FichierFiches::TEmpreinte &Empreinte() const { return Empreinte_; }
+    // The digest of the version loaded, taken at its first need rather than
+    // at every opening of a large logbook; empty while nothing was loaded.
+    const QByteArray &CondensatCharge();
     // What the last save could not do after it replaced the file; cleared
     // by every load and save.
     FichierFiches::TAvertissements Avertissements() const { return Avertissements_; }

@@ -152,8 +152,8 @@ std::optional<int> RepondreAuxOptions(int argc, char **argv)
     InstallerTraductions(application);
     QCommandLineParser options;
     options.setApplicationDescription(
-        QStringLiteral("Le Gravolin, carnet de pêche : une fiche par sortie, avec la date, le taux d'alcool, "
-                       "les résultats, le lieu et la météo.\nLe carnet : %1")
+        QStringLiteral("Le Gravolin, carnet de pêche\u00A0: une fiche par sortie, avec la date, le taux d'alcool, "
+                       "les résultats, le lieu et la météo.\nLe carnet\u00A0: %1")
             .arg(QDir::toNativeSeparators(CheminFichier())));
     // Qt's French texts lack its help option's, so both are given here.
     const QCommandLineOption aide({QStringLiteral("h"), QStringLiteral("help")},
@@ -178,7 +178,7 @@ int Lancer(QApplication &application, bool codageDisponible)
 {
     if (!codageDisponible) {
         const QString message = QStringLiteral(
-            "Le Gravolin ne peut pas démarrer : le codage windows-1252 du carnet manque à cette installation de Qt "
+            "Le Gravolin ne peut pas démarrer\u00A0: le codage windows-1252 du carnet manque à cette installation de Qt "
             "(construite sans ICU). Sans lui, chaque texte serait lu et enregistré vide.");
         std::fprintf(stderr, "%s\n", message.toUtf8().constData());
         MontrerErreur(nullptr, message);
@@ -205,8 +205,8 @@ int Demarrer(int argc, char **argv)
         return *fin;
     if (!EcranDisponible()) {
         std::fprintf(stderr,
-                     "%s : pas d'écran graphique (DISPLAY et WAYLAND_DISPLAY sont vides). "
-                     "Pour le lancer sans écran, utilisez Xvfb : xvfb-run %s\n",
+                     "%s\u00A0: pas d'écran graphique (DISPLAY et WAYLAND_DISPLAY sont vides). "
+                     "Pour le lancer sans écran, utilisez Xvfb\u00A0: xvfb-run %s\n",
                      argv[0], argv[0]);
         return 1;
     }

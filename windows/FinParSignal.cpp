@@ -44,7 +44,7 @@ extern "C" void SignalRecu(int numero)
     if (!PremierSignalMs.compare_exchange_strong(premier, maintenant)
         && maintenant - premier > DelaiAvantFinForceeMs) {
         static constexpr char Message[] =
-            "gravolin : toujours pas terminé quelques secondes après le premier signal ; "
+            "gravolin\u00A0: toujours pas terminé quelques secondes après le premier signal\u00A0; "
             "fin immédiate, ce qui n'était pas encore enregistré est perdu.\n";
         [[maybe_unused]] const ssize_t dit = ::write(STDERR_FILENO, Message, sizeof Message - 1);
         // Blocked while this handler runs: it ends the process as soon as

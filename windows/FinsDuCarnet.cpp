@@ -203,6 +203,9 @@ bool DecisionSansUtilisateur(TForm2 &carnet)
         erreur = MessageErreurEnCours();
     }
     const QString copie = EcrireCopie(carnet);
+    // Inside the brackets the cause takes no full stop of its own.
+    if (erreur.endsWith(u'.'))
+        erreur.chop(1);
     Dire(QStringLiteral("gravolin\u00A0: le carnet %1 n'a pas pu être enregistré avant la fin du programme (%2). ")
              .arg(table.Chemin(), erreur));
     Dire(copie.isEmpty() ? QStringLiteral("Aucune copie de secours n'a pu être écrite.\n")

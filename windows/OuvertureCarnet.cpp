@@ -43,7 +43,7 @@ void OffrirCopie(TForm2 &carnet)
         return;
     }
     TTableFiches &table = carnet.Table();
-    const bool autreVersion = copie->Condensat != table.Empreinte().Condensat;
+    const bool autreVersion = copie->Condensat != table.CondensatCharge();
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
                         .arg(DateEnFrancais(copie->Quand), Fiches(static_cast<qsizetype>(fiches.size())));
     if (autreVersion) {

@@ -75,6 +75,8 @@ QList<TTexte> LitterauxCpp(const QString &source)
             const int debut = ligne;
             avancer(1);
             QString texte;
+            // A literal with byte escapes is bytes (a BOM, a pipe's wake-up), not words.
+            bool octets = false;
             while (i < source.size() && source[i] != u'"' && source[i] != u'\n') {
                 if (source[i] != u'\\') {
                     texte += source[i];
@@ -93,14 +95,18 @@ QList<TTexte> LitterauxCpp(const QString &source)
                     code(4, 16);
                 else if (e == u'U')
                     code(8, 16);
-                else if (e == u'x')
+                else if (e == u'x') {
+                    octets = true;
                     code(2, 16);
+                }
                 else {
                     texte += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e;
                     avancer(2);
                 }
             }
             avancer(1);
+            if (octets)
+                texte.clear();
             if (suite && !textes.isEmpty())
                 textes.last().Contenu += texte;
             else
