@@ -12,7 +12,7 @@ for option in --help -h; do
     aide=$(sansEcran "$1" "$option" 2>"$erreurs") || echec "$option : code de sortie $?"
     echo "$aide"
     [ -s "$erreurs" ] && echec "$option écrit sur la sortie d'erreur : $(cat "$erreurs")"
-    for attendu in "Utilisation :" "carnet de pêche" "Le carnet : " "-h, --help" "Afficher cette aide." \
+    for attendu in "Utilisation :" "carnet de pêche" "Le carnet : " "-h, --help" "Afficher cette aide." \
                    "-v, --version" "Afficher les informations de version."; do
         printf '%s' "$aide" | grep -qF -- "$attendu" || echec "$option ne dit pas « $attendu »"
     done
