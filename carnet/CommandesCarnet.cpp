@@ -11,7 +11,7 @@
 #include "CarnetPris.h"
 #include "EInOutError.h"
 #include "SauvegardesCarnet.h"
-#include "GardeRemplacement.h"
+#include "SauvegardeAvantRemplacement.h"
 #include "TexteChamp.h"
 
 #include <QFile>
@@ -161,7 +161,7 @@ int Importer(const TDemande &demande)
         Afficher(stdout, QStringLiteral("Carnet remplacé\u00A0: %1 au lieu de %2. La version remplacée est gardée "
                                         "dans %3.")
                              .arg(Fiches(bilan.Apres), Fiches(bilan.Avant),
-                                  Cite(GardeRemplacement::Chemin(demande.Carnet))));
+                                  Cite(SauvegardeAvantRemplacement::Chemin(demande.Carnet))));
     else
         Afficher(stdout, QStringLiteral("%1 %2 à %3 (%4 en tout).")
                              .arg(Fiches(lignes), lignes == 1 ? QStringLiteral("ajoutée") : QStringLiteral("ajoutées"),
@@ -232,7 +232,7 @@ QList<TVersion> Versions(const QString &carnet)
     QList<TVersion> versions;
     for (const SauvegardesCarnet::TSauvegarde &sauvegarde : SauvegardesCarnet::Lister(carnet))
         versions.push_back({sauvegarde.Chemin, sauvegarde.Quand, sauvegarde.Taille, false});
-    const QFileInfo garde(GardeRemplacement::Chemin(carnet));
+    const QFileInfo garde(SauvegardeAvantRemplacement::Chemin(carnet));
     if (garde.isFile())
         versions.push_back({garde.filePath(), garde.lastModified(), garde.size(), true});
     return versions;

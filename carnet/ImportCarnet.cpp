@@ -2,7 +2,7 @@
 
 #include "CarnetPris.h"
 #include "ERefusCarnet.h"
-#include "GardeRemplacement.h"
+#include "SauvegardeAvantRemplacement.h"
 #include "LibellesChamps.h"
 #include "TexteChamp.h"
 #include "TexteImporte.h"
@@ -272,7 +272,7 @@ TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const T
         if (options.Confirmer && !options.Confirmer(Changements(bilan.Avant, remplacement)))
             throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
         if (!carnet.Lu.Empreinte.Absent)
-            GardeRemplacement::Garder(carnet.Chemin);
+            SauvegardeAvantRemplacement::Ajouter(carnet.Chemin);
         bilan.Avertissements = carnet.Enregistrer(remplacement.Fiches);
         bilan.Apres = static_cast<qsizetype>(remplacement.Fiches.size());
         bilan.Ecrit = true;

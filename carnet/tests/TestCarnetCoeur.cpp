@@ -4,7 +4,7 @@
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "FichierFiches.h"
-#include "GardeRemplacement.h"
+#include "SauvegardeAvantRemplacement.h"
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
 #include "LibellesChamps.h"
@@ -495,11 +495,11 @@ void TestCarnetCoeur::remplacerDitCeQuiChangeEtGardeLAncien()
     QCOMPARE(apres.size(), 2 * TailleFiche);
     QCOMPARE(apres.left(TailleFiche), avant.left(TailleFiche));
     QCOMPARE(Texte(Fiches(apres)[1].Telephone), QByteArray("Lac du Bourget"));
-    QCOMPARE(LireOctets(GardeRemplacement::Chemin(chemin)), avant);
+    QCOMPARE(LireOctets(SauvegardeAvantRemplacement::Chemin(chemin)), avant);
 
     // The next replacement keeps the version it replaces instead.
     ImportCarnet::Importer(chemin, ImportCarnet::FichesDepuisCsv(EnTete + "9/06,,,,\r\n"), remplacer);
-    QCOMPARE(LireOctets(GardeRemplacement::Chemin(chemin)), apres);
+    QCOMPARE(LireOctets(SauvegardeAvantRemplacement::Chemin(chemin)), apres);
 }
 
 void TestCarnetCoeur::remplacerRefuseNEcritRien()
@@ -516,7 +516,7 @@ void TestCarnetCoeur::remplacerRefuseNEcritRien()
     });
     QVERIFY2(refus.contains("abandonné"), qPrintable(refus));
     QCOMPARE(LireOctets(chemin), avant);
-    QVERIFY(!QFile::exists(GardeRemplacement::Chemin(chemin)));
+    QVERIFY(!QFile::exists(SauvegardeAvantRemplacement::Chemin(chemin)));
 }
 
 void TestCarnetCoeur::octetsApresLaDerniereFicheGardes_data()

@@ -1,4 +1,4 @@
-#include "GardeRemplacement.h"
+#include "SauvegardeAvantRemplacement.h"
 
 #include "CheminReel.h"
 #include "ERefusCarnet.h"
@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace GardeRemplacement {
+namespace SauvegardeAvantRemplacement {
 
 QString Chemin(const QString &carnet)
 {
@@ -24,7 +24,7 @@ QString Chemin(const QString &carnet)
         + suffixe;
 }
 
-void Garder(const QString &carnet)
+void Ajouter(const QString &carnet)
 {
     const QString garde = Chemin(carnet);
     const QString dossier = QFileInfo(garde).absolutePath();

@@ -5,12 +5,12 @@
 // The version that "importer --remplacer" replaces, kept in sauvegardes/
 // under a name of its own ("peche-avant-remplacement.adr"), apart from the
 // ten that every save rotates: it stays until the next replacement.
-namespace GardeRemplacement {
+namespace SauvegardeAvantRemplacement {
 
 QString Chemin(const QString &carnet);
 
 // Keeps the logbook as it is now; throws ERefusCarnet when it cannot, so
 // that nothing is replaced without its copy.
-void Garder(const QString &carnet);
+void Ajouter(const QString &carnet);
 
 }
