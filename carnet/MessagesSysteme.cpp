@@ -12,38 +12,31 @@ namespace MessagesSysteme {
 
 QString TexteErreur(int numeroErreur)
 {
-    switch (numeroErreur) {
-    case ENOENT:
-        return QStringLiteral("fichier ou dossier introuvable");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("accès refusé");
-    case ENOSPC:
-        return QStringLiteral("disque plein");
-    case EDQUOT:
-        return QStringLiteral("quota de disque dépassé");
-    case EROFS:
-        return QStringLiteral("disque en lecture seule");
-    case EISDIR:
-        return QStringLiteral("c'est un dossier");
-    case ENOTDIR:
-        return QStringLiteral("une partie du chemin n'est pas un dossier");
-    case EPIPE:
-        return QStringLiteral("le programme qui lisait la sortie s'est arrêté");
-    case EFBIG:
-        return QStringLiteral("fichier trop grand pour la limite de taille fixée à ce programme");
-    case EIO:
-        return QStringLiteral("erreur d'entrée-sortie du disque");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("trop de fichiers ouverts");
-    case ENAMETOOLONG:
-        return QStringLiteral("nom trop long");
-    case ENXIO:
-        return QStringLiteral("aucun programme ne lit ce tube");
-    default:
-        return QStringLiteral("erreur système %1 (%2)").arg(numeroErreur).arg(QString::fromLocal8Bit(std::strerror(numeroErreur)));
-    }
+    struct TTexte {
+        int Numero;
+        QStringView Texte;
+    };
+    static constexpr TTexte Textes[] = {
+        {ENOENT, u"fichier ou dossier introuvable"},
+        {EACCES, u"accès refusé"},
+        {EPERM, u"accès refusé"},
+        {ENOSPC, u"disque plein"},
+        {EDQUOT, u"quota de disque dépassé"},
+        {EROFS, u"disque en lecture seule"},
+        {EISDIR, u"c'est un dossier"},
+        {ENOTDIR, u"une partie du chemin n'est pas un dossier"},
+        {EPIPE, u"le programme qui lisait la sortie s'est arrêté"},
+        {EFBIG, u"fichier trop grand pour la limite de taille fixée à ce programme"},
+        {EIO, u"erreur d'entrée-sortie du disque"},
+        {EMFILE, u"trop de fichiers ouverts"},
+        {ENFILE, u"trop de fichiers ouverts"},
+        {ENAMETOOLONG, u"nom trop long"},
+        {ENXIO, u"aucun programme ne lit ce tube"},
+    };
+    for (const TTexte &texte : Textes)
+        if (texte.Numero == numeroErreur)
+            return texte.Texte.toString();
+    return QStringLiteral("erreur système %1 (%2)").arg(numeroErreur).arg(QString::fromLocal8Bit(std::strerror(numeroErreur)));
 }
 
 QString TexteErreur(const EInOutError &erreur)

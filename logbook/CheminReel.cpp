@@ -13,16 +13,23 @@ bool LienCasse(const QString &chemin)
     // The deepest part of the path that exists tells: a link there whose
     // target is missing is what hides the rest.
     QString partie = QFileInfo(chemin).absoluteFilePath();
+    struct stat etat {};
+    if (PartieExistante(partie, etat, true) != 0)
+        return false;
+    return S_ISLNK(etat.st_mode) && ::stat(QFile::encodeName(partie).constData(), &etat) != 0 && errno == ENOENT;
+}
+
+int PartieExistante(QString &partie, struct stat &etat, bool lienCommeTel)
+{
     for (;;) {
         const QByteArray nom = QFile::encodeName(partie);
-        struct stat etat {};
-        if (::lstat(nom.constData(), &etat) == 0)
-            return S_ISLNK(etat.st_mode) && ::stat(nom.constData(), &etat) != 0 && errno == ENOENT;
+        if ((lienCommeTel ? ::lstat(nom.constData(), &etat) : ::stat(nom.constData(), &etat)) == 0)
+            return 0;
         if (errno != ENOENT)
-            return false;
+            return errno;
         const QString parent = QFileInfo(partie).path();
         if (parent == partie)
-            return false;
+            return ENOENT;
         partie = parent;
     }
 }

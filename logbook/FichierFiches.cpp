@@ -175,21 +175,12 @@ TEmpreinte VerifierInchange(const QByteArray &chemin, const TEmpreinte &attendue
 // looked at.
 int VerifierDossier(QString dossier)
 {
-    for (;;) {
-        struct stat etat {};
-        const QByteArray nom = QFile::encodeName(dossier);
-        if (::stat(nom.constData(), &etat) == 0) {
-            if (!S_ISDIR(etat.st_mode))
-                return ENOTDIR;
-            return ::faccessat(AT_FDCWD, nom.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
-        }
-        if (errno != ENOENT)
-            return errno;
-        const QString parent = QFileInfo(dossier).path();
-        if (parent == dossier)
-            return ENOENT;
-        dossier = parent;
-    }
+    struct stat etat {};
+    if (const int erreur = CheminReel::PartieExistante(dossier, etat, false); erreur != 0)
+        return erreur;
+    if (!S_ISDIR(etat.st_mode))
+        return ENOTDIR;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(dossier).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // The existing file that a save replaces, if any: a regular file the user

@@ -37,10 +37,15 @@ bool EstSautDeLigne(QChar c)
         || c == QChar::LineSeparator;
 }
 
-QString AvecSautsCRLF(QStringView texte)
+namespace {
+
+// texte with its k-th line break (CR LF counting as one) written as saut(k).
+template <class TSaut>
+QString SautsEcrits(QStringView texte, TSaut saut)
 {
     QString resultat;
     resultat.reserve(texte.size());
+    qsizetype k = 0;
     for (qsizetype i = 0; i < texte.size(); ++i) {
         if (!EstSautDeLigne(texte[i])) {
             resultat += texte[i];
@@ -48,9 +53,16 @@ QString AvecSautsCRLF(QStringView texte)
         }
         if (texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n'))
             ++i;
-        resultat += QLatin1String("\r\n");
+        resultat += saut(k++);
     }
     return resultat;
+}
+
+}
+
+QString AvecSautsCRLF(QStringView texte)
+{
+    return SautsEcrits(texte, [](qsizetype) { return QStringView(u"\r\n"); });
 }
 
 bool Tient(QStringView texte)
@@ -79,18 +91,7 @@ QList<QStringView> Sauts(QStringView texte)
 
 QString SurUneLigne(QStringView texte)
 {
-    QString resultat;
-    resultat.reserve(texte.size());
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (!EstSautDeLigne(texte[i])) {
-            resultat += texte[i];
-            continue;
-        }
-        if (texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n'))
-            ++i;
-        resultat += QLatin1Char(' ');
-    }
-    return resultat;
+    return SautsEcrits(texte, [](qsizetype) { return QStringView(u" "); });
 }
 
 QString SautsQuiTiennent(QStringView texte, QStringView lu)
@@ -99,19 +100,7 @@ QString SautsQuiTiennent(QStringView texte, QStringView lu)
     if (Tient(texte) || commeLus.isEmpty())
         return texte.toString();
     // The k-th break as the k-th break read; those added since as the last.
-    QString resultat;
-    resultat.reserve(texte.size());
-    qsizetype k = 0;
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (!EstSautDeLigne(texte[i])) {
-            resultat += texte[i];
-            continue;
-        }
-        if (texte[i] == QLatin1Char('\r') && i + 1 < texte.size() && texte[i + 1] == QLatin1Char('\n'))
-            ++i;
-        resultat += commeLus[std::min(k++, commeLus.size() - 1)];
-    }
-    return resultat;
+    return SautsEcrits(texte, [&commeLus](qsizetype k) { return commeLus[std::min(k, commeLus.size() - 1)]; });
 }
 
 }

@@ -131,7 +131,7 @@ mkdir -p "$travail/home/.local/share/gravolin"
     champ 'Orage \200'
 } >"$travail/home/.local/share/gravolin/peche.adr"
 [ "$(wc -c <"$travail/home/.local/share/gravolin/peche.adr")" -eq 1280 ] || echec "fiche de test mal formée"
-printf '\357\273\277Date,Taux d'"'"'alcool,R\303\251sultats,Lieu,M\303\251t\303\251o\r\n15/06/2026,"0,2 g/l","Br\303\250me\r\nGardon",\303\211tang de la For\303\252t,Orage \342\202\254\r\n' \
+printf '\357\273\277Date;Taux d'"'"'alcool;R\303\251sultats;Lieu;M\303\251t\303\251o\r\n15/06/2026;"0,2 g/l";"Br\303\250me\r\nGardon";\303\211tang de la For\303\252t;Orage \342\202\254\r\n' \
     >"$travail/attendu.csv"
 (cd "$travail" && timeout 60 env -u XDG_DATA_HOME HOME="$travail/home" gravolin-carnet exporter --sortie export.csv) \
     || echec "gravolin-carnet exporter a échoué sur le carnet du programme installé"
@@ -139,7 +139,7 @@ cmp "$travail/attendu.csv" "$travail/export.csv" \
     || { od -c "$travail/export.csv" >&2; echec "l'export CSV n'a pas les octets attendus (UTF-8 avec BOM, accents)"; }
 timeout 60 env -u XDG_DATA_HOME HOME="$travail/home" gravolin-carnet verifier >"$travail/verifier.log" \
     || echec "gravolin-carnet verifier a échoué sur le carnet du programme installé"
-grep -qx 'Fiches : 1' "$travail/verifier.log" || { cat "$travail/verifier.log" >&2; echec "verifier ne compte pas une fiche"; }
+grep -qxF "Fiches$(printf '\302\240'): 1" "$travail/verifier.log" || { cat "$travail/verifier.log" >&2; echec "verifier ne compte pas une fiche"; }
 
 # 4. Removed, leaving nothing behind.
 installe=0

@@ -14,6 +14,15 @@
 
 namespace {
 
+// A step that only the user may take, or « Annuler » (the default, also
+// for Escape and the box's close).
+bool Confirmer(QWidget *fenetre, const QString &texte, TReponse reponse, const QString &bouton)
+{
+    return PoserQuestion(fenetre, texte, {{reponse, bouton}, {TReponse::Annuler, QStringLiteral("&Annuler")}},
+                         TReponse::Annuler)
+        == reponse;
+}
+
 // « du 15 décembre à 12 h 01 »
 QString DateEnFrancais(const QDateTime &quand)
 {
@@ -106,11 +115,7 @@ bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
                              "personnel copié ou synchronisé). S'il tourne encore, chacun enregistrerait sa "
                              "version et vous devriez choisir entre les deux\u00A0: ouvrez quand même seulement "
                              "si vous savez qu'il est arrêté.");
-        if (PoserQuestion(&accueil, texte,
-                          {{TReponse::OuvrirQuandMeme, QStringLiteral("&Ouvrir quand même")},
-                           {TReponse::Annuler, QStringLiteral("&Annuler")}},
-                          TReponse::Annuler)
-            != TReponse::OuvrirQuandMeme)
+        if (!Confirmer(&accueil, texte, TReponse::OuvrirQuandMeme, QStringLiteral("&Ouvrir quand même")))
             return false;
         resultat = verrou.PrendreQuandMeme();
         if (resultat == TVerrouCarnet::Pris || resultat == TVerrouCarnet::Impossible)
@@ -157,11 +162,7 @@ bool ChargerLeCarnet(TForm2 &carnet)
             + QStringLiteral("\n\n«\u00A0Commencer un carnet vide\u00A0» en ouvre un nouveau à cet endroit. "
                              "«\u00A0Annuler\u00A0» revient à l'accueil sans rien créer\u00A0: rebranchez le "
                              "disque ou remettez le fichier à sa place, puis rouvrez le carnet.");
-        if (PoserQuestion(&carnet, texte,
-                          {{TReponse::CommencerCarnetVide, QStringLiteral("&Commencer un carnet vide")},
-                           {TReponse::Annuler, QStringLiteral("&Annuler")}},
-                          TReponse::Annuler)
-            != TReponse::CommencerCarnetVide)
+        if (!Confirmer(&carnet, texte, TReponse::CommencerCarnetVide, QStringLiteral("&Commencer un carnet vide")))
             return false;
         if (!LancerGestionnaire(&carnet, [&table] { table.ChargerFiches(TTableFiches::TCarnetNeuf{}); }))
             return true;

@@ -4,6 +4,9 @@
 
 #include <QChar>
 
+#include <algorithm>
+#include <array>
+
 namespace RaisonsRefus {
 
 namespace {
@@ -11,22 +14,12 @@ namespace {
 // A character that would not show between quotes is named by its code.
 bool Visible(char32_t caractere)
 {
-    switch (QChar::category(caractere)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_PrivateUse:
-    case QChar::Other_NotAssigned:
-        return false;
-    default:
-        return true;
-    }
+    static constexpr std::array Invisibles{
+        QChar::Mark_NonSpacing,  QChar::Mark_SpacingCombining, QChar::Mark_Enclosing,    QChar::Separator_Space,
+        QChar::Separator_Line,   QChar::Separator_Paragraph,   QChar::Other_Control,     QChar::Other_Format,
+        QChar::Other_Surrogate,  QChar::Other_PrivateUse,      QChar::Other_NotAssigned,
+    };
+    return std::find(Invisibles.begin(), Invisibles.end(), QChar::category(caractere)) == Invisibles.end();
 }
 
 QString Limite(bool multiLigne)
