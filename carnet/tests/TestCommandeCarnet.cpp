@@ -450,6 +450,12 @@ void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande()
     QFETCH(QString, script);
     QFETCH(QString, message);
     QFETCH(bool, fichierAbsent);
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer reserves terabytes of address space at start: under
+    // ulimit -v the command cannot even begin.
+    if (script.startsWith(u"ulimit -v"))
+        QSKIP("ulimit -v et AddressSanitizer ne vont pas ensemble : essayé dans la construction ordinaire");
+#endif
     QTemporaryDir donnees;
     QByteArray grand;
     for (int i = 0; i < 3000; ++i)
