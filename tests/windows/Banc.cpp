@@ -6,6 +6,7 @@
 #include "SupportSansPrivileges.h"
 #include "TFenetre.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -234,4 +235,20 @@ int LancerTestsSansPrivileges(int argc, char **argv, const std::function<std::un
         return 128 + WTERMSIG(etat);
     }
     return WEXITSTATUS(etat);
+}
+
+QAccessibleInterface *Accessible(QObject *objet)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(objet);
+    if (interface == nullptr)
+        throw std::runtime_error("no accessible interface");
+    return interface;
+}
+
+QAccessibleEditableTextInterface *TexteModifiable(QWidget *champ)
+{
+    QAccessibleEditableTextInterface *modifiable = Accessible(champ)->editableTextInterface();
+    if (modifiable == nullptr)
+        throw std::runtime_error("no editable text interface");
+    return modifiable;
 }

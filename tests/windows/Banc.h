@@ -6,6 +6,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QAccessible>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -114,6 +115,11 @@ void Deposer(QWidget *champ, const QMimeData &donnees);
 
 // An input method's text into champ: composed first, then committed.
 void SaisirParMethode(QWidget *champ, const QString &texte);
+
+// What a screen reader or dictation tool reaches of an object, and of a
+// field's editable text; throws when Qt exposes none.
+QAccessibleInterface *Accessible(QObject *objet);
+QAccessibleEditableTextInterface *TexteModifiable(QWidget *champ);
 
 // Runs the event loop as the program does, does action once it runs, and
 // returns the loop's exit code once something ends it; -1 when nothing has

@@ -36,22 +36,6 @@ const QString CoupeLigne = QStringLiteral("Le texte a été coupé\u00A0: ce cha
 const QString CoupeMemo = QStringLiteral(
     "Le texte a été coupé\u00A0: ce champ garde 255\u00A0caractères au plus, un retour à la ligne en compte deux.");
 
-QAccessibleInterface *Accessible(QObject *objet)
-{
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(objet);
-    if (interface == nullptr)
-        throw std::runtime_error("no accessible interface");
-    return interface;
-}
-
-QAccessibleEditableTextInterface *TexteModifiable(QWidget *champ)
-{
-    QAccessibleEditableTextInterface *modifiable = Accessible(champ)->editableTextInterface();
-    if (modifiable == nullptr)
-        throw std::runtime_error("no editable text interface");
-    return modifiable;
-}
-
 QString Description(QObject *objet)
 {
     return Accessible(objet)->text(QAccessible::Description);

@@ -38,22 +38,6 @@ QMimeData *Donnees(const QString &format, const QString &texte)
     return donnees;
 }
 
-QAccessibleInterface *Accessible(QWidget *champ)
-{
-    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(champ);
-    if (interface == nullptr)
-        throw std::runtime_error("no accessible interface");
-    return interface;
-}
-
-QAccessibleEditableTextInterface *TexteModifiable(QWidget *champ)
-{
-    QAccessibleEditableTextInterface *modifiable = Accessible(champ)->editableTextInterface();
-    if (modifiable == nullptr)
-        throw std::runtime_error("no editable text interface");
-    return modifiable;
-}
-
 void Entrer(QWidget *champ, const QString &maniere, const QString &format, const QString &ajout)
 {
     AllerAuBout(champ);
