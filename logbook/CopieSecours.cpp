@@ -2,6 +2,7 @@
 
 #include "AppelsSysteme.h"
 #include "NomsHorodates.h"
+#include "TraceCarnets.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,16 +21,6 @@ const QString SuffixeOrigine = QStringLiteral(".origine");
 const QByteArray CleCarnet = "carnet=";
 const QByteArray CleCondensat = "condensat=";
 
-// $XDG_STATE_HOME, or its default: a relative value is to be ignored, as the
-// XDG base-directory rules say.
-QString DossierEtat()
-{
-    const QString etat = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    if (!etat.isEmpty() && QDir::isAbsolutePath(etat))
-        return etat;
-    return QDir::homePath() + QStringLiteral("/.local/state");
-}
-
 struct TLieu {
     QString Dossier;
     QString Radical;
@@ -37,7 +28,7 @@ struct TLieu {
 
 QList<TLieu> Lieux()
 {
-    return {{DossierEtat() + QStringLiteral("/gravolin/secours"), QStringLiteral("peche")},
+    return {{TraceCarnets::DossierEtat() + QStringLiteral("/secours"), QStringLiteral("peche")},
             {QDir::tempPath(), QStringLiteral("gravolin-secours-peche")}};
 }
 
@@ -106,7 +97,7 @@ QList<TCopie> CopiesDe(const QString &carnet)
 QString EcrireDans(const TLieu &lieu, const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste,
                    const QByteArray &condensat)
 {
-    if (!QDir().mkpath(lieu.Dossier))
+    if (AppelsSysteme::CreerDossiers(lieu.Dossier) != 0)
         return {};
     QString chemin;
     // Dated by the C library alone: this also runs from exit()'s handlers.
