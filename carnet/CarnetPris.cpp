@@ -62,9 +62,26 @@ QStringList TCarnetPris::Enregistrer(std::span<const TFiche> fiches)
 
 QStringList TCarnetPris::Enregistrer(std::span<const TFiche> fiches, QByteArrayView reste)
 {
+    return Enregistrer([fiches](const FichierFiches::TEcrireFiches &ecrire) { ecrire(fiches); }, reste);
+}
+
+QStringList TCarnetPris::Enregistrer(const FichierFiches::TProduireFiches &produire)
+{
+    return Enregistrer(produire, Lu.Reste);
+}
+
+QStringList TCarnetPris::Enregistrer(const FichierFiches::TProduireFiches &produire, QByteArrayView reste)
+{
+    std::size_t nombre = 0;
+    const auto compter = [&](const FichierFiches::TEcrireFiches &ecrire) {
+        produire([&](std::span<const TFiche> fiches) {
+            ecrire(fiches);
+            nombre += fiches.size();
+        });
+    };
     FichierFiches::TBilanEnregistrement bilan;
     try {
-        bilan = FichierFiches::Enregistrer(Chemin, fiches, reste, Lu.Empreinte);
+        bilan = FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte);
     } catch (const ECarnetModifie &) {
         throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
                                           "recommencez")
@@ -75,7 +92,7 @@ QStringList TCarnetPris::Enregistrer(std::span<const TFiche> fiches, QByteArrayV
     }
     // From here the new logbook is in place: nothing is a failure any more.
     Lu.Empreinte = bilan.Empreinte;
-    TraceCarnets::NoterEnregistrement(Chemin, fiches.size(), bilan.Empreinte);
+    TraceCarnets::NoterEnregistrement(Chemin, nombre, bilan.Empreinte);
     QStringList avertissements;
     for (const FichierFiches::TAvertissement avertissement : FichierFiches::ListeAvertissements(bilan.Avertissements))
         avertissements << FichierFiches::TexteAvertissement(avertissement);

@@ -27,8 +27,15 @@ struct TCarnetPris {
     QStringList Enregistrer(std::span<const TFiche> fiches);
     // The same with other bytes after the records (a backup's own).
     QStringList Enregistrer(std::span<const TFiche> fiches, QByteArrayView reste);
+    // The same with entries that come a slice at a time (an import that
+    // writes its rows as it reads them); what produire throws leaves the
+    // logbook as it was.
+    QStringList Enregistrer(const FichierFiches::TProduireFiches &produire);
 
     QString Chemin;
     TVerrouCarnet Verrou;
     FichierFiches::TCarnetLu Lu;
+
+private:
+    QStringList Enregistrer(const FichierFiches::TProduireFiches &produire, QByteArrayView reste);
 };

@@ -136,22 +136,19 @@ int Importer(const TDemande &demande)
     if (demande.Arguments.size() != 1)
         throw ERefusCarnet(QStringLiteral("indiquez un seul fichier CSV à importer («\u00A0-\u00A0» pour l'entrée standard)"));
     const QString nom = demande.Arguments[0];
-    ImportCarnet::TCsvLu lu;
-    {
-        TSourceCsv source(nom);
-        lu = ImportCarnet::LireCsv(*source.Source);
-    }
-    if (lu.Codage == TLecteurCsv::Windows1252)
+    TSourceCsv source(nom);
+    TLecteurCsv lecteur(*source.Source);
+    if (lecteur.Codage() == TLecteurCsv::Windows1252)
         Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1 n'est pas en UTF-8\u00A0; il est lu en Windows-1252.")
                              .arg(nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom)));
-    const qsizetype lignes = static_cast<qsizetype>(lu.Fiches.size());
 
     ImportCarnet::TOptions options;
     options.Remplacer = demande.Remplacer;
     options.MalgreVerrou = demande.MalgreVerrou;
     options.NouveauCarnet = demande.NouveauCarnet;
     options.Confirmer = [&demande](const QString &changements) { return Confirmer(demande, changements); };
-    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(demande.Carnet, std::move(lu.Fiches), options);
+    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(demande.Carnet, lecteur, options);
+    const qsizetype lignes = bilan.Apres - bilan.Avant;
 
     if (!bilan.Ecrit && demande.Remplacer)
         Afficher(stdout, QStringLiteral("Le fichier donne exactement les fiches du carnet\u00A0: rien à remplacer."));

@@ -218,33 +218,102 @@ TCleFiche CleFiche(const TFiche &fiche)
     return cle;
 }
 
-// How many of the new rows are already entries of the logbook.
-qsizetype DejaPresentes(const FichierFiches::TFiches &anciennes, const FichierFiches::TFiches &nouvelles)
+TCarnetPris::TOptions Prise(const TOptions &options)
 {
+    TCarnetPris::TOptions prise;
+    prise.MalgreVerrou = options.MalgreVerrou;
+    prise.NouveauCarnet = options.NouveauCarnet;
+    return prise;
+}
+
+TBilan Remplacer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options)
+{
+    TCarnetPris carnet(chemin, Prise(options));
+    const FichierFiches::TFiches &anciennes = carnet.Lu.Fiches;
+    TBilan bilan;
+    bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
+    TRemplacement remplacement = Comparer(anciennes, std::move(nouvelles));
+    if (remplacement.ChampsChanges == 0 && remplacement.Fiches.size() == anciennes.size())
+        return bilan;
+    if (options.Confirmer && !options.Confirmer(Changements(bilan.Avant, remplacement)))
+        throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
+    if (!carnet.Lu.Empreinte.Absent)
+        SauvegardeAvantRemplacement::Ajouter(carnet.Chemin);
+    bilan.Avertissements = carnet.Enregistrer(remplacement.Fiches);
+    bilan.Apres = static_cast<qsizetype>(remplacement.Fiches.size());
+    bilan.Ecrit = true;
+    return bilan;
+}
+
+// Fills the next new entry, blank before; false when there is none.
+using TSuivante = std::function<bool(TFiche &)>;
+
+// The logbook's entries, then the new ones as suivante gives them, each
+// slice written to the new file as soon as it is full: a large import
+// never holds its whole table, and the disk writes while the rest is read.
+TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions &options)
+{
+    // Under a megabyte: the slice stays in the processor's cache.
+    constexpr std::size_t FichesParTranche = 512;
+    TCarnetPris carnet(chemin, Prise(options));
+    const FichierFiches::TFiches &anciennes = carnet.Lu.Fiches;
+    TBilan bilan;
+    bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
+    FichierFiches::TFiches tranche(FichesParTranche);
+    if (!suivante(tranche[0]))
+        return bilan;
+
     QSet<TCleFiche> connues;
     connues.reserve(static_cast<qsizetype>(anciennes.size()));
     for (const TFiche &fiche : anciennes)
         connues.insert(CleFiche(fiche));
-    return std::count_if(nouvelles.begin(), nouvelles.end(),
-                         [&connues](const TFiche &fiche) { return connues.contains(CleFiche(fiche)); });
+    qsizetype lignes = 0;
+    qsizetype presentes = 0;
+    bilan.Avertissements = carnet.Enregistrer([&](const FichierFiches::TEcrireFiches &ecrire) {
+        ecrire(anciennes);
+        std::size_t n = 0;
+        do {
+            ++lignes;
+            if (connues.contains(CleFiche(tranche[n])))
+                ++presentes;
+            if (++n == tranche.size()) {
+                ecrire(tranche);
+                n = 0;
+            }
+            tranche[n] = TFiche{};
+        } while (suivante(tranche[n]));
+        ecrire(std::span(tranche).first(n));
+        if (presentes * 2 > lignes)
+            throw ERefusCarnet(QStringLiteral("%1 des %2 lignes du fichier sont déjà des fiches du carnet\u00A0: c'est "
+                                              "sans doute un export modifié, que l'ajout mettrait en double. Pour que le "
+                                              "carnet devienne le fichier, utilisez «\u00A0importer --remplacer\u00A0»")
+                                   .arg(presentes)
+                                   .arg(lignes));
+    });
+    bilan.Apres = bilan.Avant + lignes;
+    bilan.Ecrit = true;
+    return bilan;
 }
 
-}
-
-TCsvLu LireCsv(QIODevice &source)
+TColonnes LireEnTete(TLecteurCsv &lecteur)
 {
-    TLecteurCsv lecteur(source);
-    TLecteurCsv::TLigne ligne;
-    if (!lecteur.Lire(ligne))
+    TLecteurCsv::TLigne entete;
+    if (!lecteur.Lire(entete))
         throw ERefusCarnet(QStringLiteral("le fichier est vide\u00A0: il lui faut au moins la ligne d'en-tête (%1)")
                                .arg(ListeColonnes()));
-    const TColonnes colonnes = Placer(ligne);
-    TCsvLu lu;
-    lu.Codage = lecteur.Codage();
-    lu.Fiches.reserve(static_cast<std::size_t>(lecteur.LignesAuPlus()));
+    return Placer(entete);
+}
+
+FichierFiches::TFiches LireLignes(TLecteurCsv &lecteur, const TColonnes &colonnes)
+{
+    FichierFiches::TFiches fiches;
+    fiches.reserve(static_cast<std::size_t>(lecteur.LignesAuPlus()));
+    TLecteurCsv::TLigne ligne;
     while (lecteur.Lire(ligne))
-        Remplir(ligne, colonnes, lu.Fiches.emplace_back(TFiche{}));
-    return lu;
+        Remplir(ligne, colonnes, fiches.emplace_back(TFiche{}));
+    return fiches;
+}
+
 }
 
 FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv)
@@ -252,54 +321,41 @@ FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv)
     QBuffer tampon;
     tampon.setData(csv);
     tampon.open(QIODevice::ReadOnly);
-    return LireCsv(tampon).Fiches;
+    TLecteurCsv lecteur(tampon);
+    return LireLignes(lecteur, LireEnTete(lecteur));
 }
 
 TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options)
 {
-    TCarnetPris::TOptions prise;
-    prise.MalgreVerrou = options.MalgreVerrou;
-    prise.NouveauCarnet = options.NouveauCarnet;
-    TCarnetPris carnet(chemin, prise);
-    FichierFiches::TFiches &anciennes = carnet.Lu.Fiches;
-    TBilan bilan;
-    bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
+    if (options.Remplacer)
+        return Remplacer(chemin, std::move(nouvelles), options);
+    std::size_t i = 0;
+    return Ajouter(
+        chemin,
+        [&](TFiche &fiche) {
+            if (i == nouvelles.size())
+                return false;
+            fiche = nouvelles[i++];
+            return true;
+        },
+        options);
+}
 
-    if (options.Remplacer) {
-        TRemplacement remplacement = Comparer(anciennes, std::move(nouvelles));
-        if (remplacement.ChampsChanges == 0 && remplacement.Fiches.size() == anciennes.size())
-            return bilan;
-        if (options.Confirmer && !options.Confirmer(Changements(bilan.Avant, remplacement)))
-            throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
-        if (!carnet.Lu.Empreinte.Absent)
-            SauvegardeAvantRemplacement::Ajouter(carnet.Chemin);
-        bilan.Avertissements = carnet.Enregistrer(remplacement.Fiches);
-        bilan.Apres = static_cast<qsizetype>(remplacement.Fiches.size());
-        bilan.Ecrit = true;
-        return bilan;
-    }
-
-    if (nouvelles.empty())
-        return bilan;
-    const qsizetype presentes = DejaPresentes(anciennes, nouvelles);
-    if (presentes * 2 > static_cast<qsizetype>(nouvelles.size()))
-        throw ERefusCarnet(QStringLiteral("%1 des %2 lignes du fichier sont déjà des fiches du carnet\u00A0: c'est sans "
-                                          "doute un export modifié, que l'ajout mettrait en double. Pour que le "
-                                          "carnet devienne le fichier, utilisez «\u00A0importer --remplacer\u00A0»")
-                               .arg(presentes)
-                               .arg(nouvelles.size()));
-    // Into a new logbook the entries go as they are: filling a second table
-    // as large costs more, in fresh memory, than all the rest of the import.
-    if (anciennes.empty()) {
-        anciennes = std::move(nouvelles);
-    } else {
-        anciennes.reserve(anciennes.size() + nouvelles.size());
-        anciennes.insert(anciennes.end(), nouvelles.begin(), nouvelles.end());
-    }
-    bilan.Avertissements = carnet.Enregistrer(anciennes);
-    bilan.Apres = static_cast<qsizetype>(anciennes.size());
-    bilan.Ecrit = true;
-    return bilan;
+TBilan Importer(const QString &chemin, TLecteurCsv &lecteur, const TOptions &options)
+{
+    const TColonnes colonnes = LireEnTete(lecteur);
+    if (options.Remplacer)
+        return Remplacer(chemin, LireLignes(lecteur, colonnes), options);
+    TLecteurCsv::TLigne ligne;
+    return Ajouter(
+        chemin,
+        [&](TFiche &fiche) {
+            if (!lecteur.Lire(ligne))
+                return false;
+            Remplir(ligne, colonnes, fiche);
+            return true;
+        },
+        options);
 }
 
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)

@@ -9,20 +9,12 @@
 
 #include <functional>
 
-class QIODevice;
-
 namespace ImportCarnet {
-
-struct TCsvLu {
-    FichierFiches::TFiches Fiches;
-    TLecteurCsv::TCodage Codage = TLecteurCsv::Utf8;
-};
 
 // One new entry per row of a CSV file, columns found by their names, each
 // field checked to be stored as the window would store it. Throws
 // ERefusCarnet naming the first row and field that the logbook cannot hold,
 // or the column of the header it cannot place.
-TCsvLu LireCsv(QIODevice &source);
 FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv);
 
 struct TOptions {
@@ -50,6 +42,9 @@ struct TBilan {
 // of whose rows are already entries (an edited export) is refused without
 // Remplacer: adding it would double the logbook.
 TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options);
+// The same with the rows of a CSV file, read as they are written: its
+// header is checked before the logbook is taken.
+TBilan Importer(const QString &chemin, TLecteurCsv &lecteur, const TOptions &options);
 
 // Appends the rows of csv; returns how many.
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv);

@@ -5,11 +5,13 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr qint64 TailleBloc = qint64(1) << 20;
+constexpr qint64 TailleBloc = qint64(64) << 10;
 // No row of a logbook comes near this: past it, a quote was never closed.
 constexpr qsizetype PlusLongueLigne = qsizetype(4) << 20;
 
@@ -19,6 +21,67 @@ bool FinDeLigne(QChar c)
 {
     return c == u'\r' || c == u'\n';
 }
+
+// The ends of rows (CR LF, LF or a lone CR, outside quotes) of a text read
+// a block at a time.
+class TFinsDeLignes {
+public:
+    qsizetype Nombre() const { return Nombre_; }
+
+    // Decoded text (UTF-16), a character at a time: rare enough.
+    void Compter(const QString &texte)
+    {
+        for (const QChar c : texte) {
+            if (c == Guillemet)
+                EntreGuillemets_ = !EntreGuillemets_;
+            else if (!EntreGuillemets_ && (c == u'\r' || (c == u'\n' && !ApresCR_)))
+                ++Nombre_;
+            ApresCR_ = c == u'\r';
+        }
+    }
+
+    // Bytes (UTF-8 or Windows-1252, where quotes and line ends are the same
+    // bytes), from one quote to the next with memchr and std::count: a
+    // first reading of a large file then costs little more than reading it.
+    void Compter(const char *debut, const char *fin)
+    {
+        while (debut != fin) {
+            const auto *guillemet = static_cast<const char *>(std::memchr(debut, '"', std::size_t(fin - debut)));
+            const char *arret = guillemet ? guillemet : fin;
+            if (!EntreGuillemets_)
+                CompterHorsGuillemets(debut, arret);
+            else if (arret != debut)
+                ApresCR_ = arret[-1] == '\r';
+            if (!guillemet)
+                return;
+            EntreGuillemets_ = !EntreGuillemets_;
+            ApresCR_ = false;
+            debut = guillemet + 1;
+        }
+    }
+
+private:
+    void CompterHorsGuillemets(const char *debut, const char *fin)
+    {
+        if (debut == fin)
+            return;
+        Nombre_ += std::count(debut, fin, '\r') + std::count(debut, fin, '\n');
+        // A LF right after a CR ends the same row.
+        if (ApresCR_ && *debut == '\n')
+            --Nombre_;
+        for (const char *cr = debut; (cr = static_cast<const char *>(std::memchr(cr, '\r', std::size_t(fin - cr))));) {
+            if (++cr == fin)
+                break;
+            if (*cr == '\n')
+                --Nombre_;
+        }
+        ApresCR_ = fin[-1] == '\r';
+    }
+
+    bool EntreGuillemets_ = false;
+    bool ApresCR_ = false;
+    qsizetype Nombre_ = 0;
+};
 
 }
 
@@ -47,10 +110,7 @@ qsizetype FinSequencesEntieres(QByteArrayView octets)
     return taille;
 }
 
-// A first reading, without keeping anything: the encoding, and how many
-// rows there can be at most, so that the table is made once at its size.
-// Quotes and line ends are the same bytes in UTF-8 and Windows-1252, and
-// never occur inside a UTF-8 sequence: they are counted on the bytes.
+// A first reading, without keeping anything: the encoding.
 void TLecteurCsv::Analyser()
 {
     std::vector<char> bloc(static_cast<std::size_t>(TailleBloc) + 4);
@@ -68,31 +128,18 @@ void TLecteurCsv::Analyser()
     if (!Source_.seek(0))
         throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
 
-    bool entreGuillemets = false;
-    bool apresCR = false;
-    qsizetype finsDeLigne = 0;
-    const auto compter = [&](auto debutTexte, auto finTexte) {
-        for (auto c = debutTexte; c != finTexte; ++c) {
-            if (*c == '"')
-                entreGuillemets = !entreGuillemets;
-            else if (!entreGuillemets && (*c == '\r' || (*c == '\n' && !apresCR)))
-                ++finsDeLigne;
-            apresCR = *c == '\r';
-        }
-    };
     bool utf8 = true;
     qsizetype reporte = 0; // bytes of a sequence cut by the end of the block
     QString texte;
     while ((lu = Source_.read(bloc.data() + reporte, TailleBloc)) > 0) {
         const qsizetype taille = reporte + lu;
         if (Codage_ != Utf8) {
+            texte.resize(0);
             Decoder(bloc.data(), taille, texte);
             if (Decodeur_->hasError())
                 throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
-            compter(texte.cbegin(), texte.cend());
             continue;
         }
-        compter(bloc.data() + reporte, bloc.data() + taille);
         const qsizetype entiers = FinSequencesEntieres(QByteArrayView(bloc.data(), taille));
         if (utf8 && !QByteArrayView(bloc.data(), entiers).isValidUtf8())
             utf8 = false;
@@ -111,16 +158,43 @@ void TLecteurCsv::Analyser()
                                               "enregistrez-le en «\u00A0CSV UTF-8\u00A0»"));
         Codage_ = Windows1252;
     }
-    LignesAuPlus_ = finsDeLigne + 1;
     if (!Source_.seek(0))
         throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
     Decodeur_.reset();
 }
 
+// Quotes and line ends are the same bytes in UTF-8 and Windows-1252, and
+// never occur inside a UTF-8 sequence: they are counted on the bytes.
+qsizetype TLecteurCsv::LignesAuPlus()
+{
+    const qint64 ici = Source_.pos();
+    if (!Source_.seek(0))
+        throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
+    std::optional<QStringDecoder> utf16;
+    if (Codage_ == Utf16LE || Codage_ == Utf16BE)
+        utf16.emplace(Codage_ == Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    TFinsDeLignes finsDeLignes;
+    std::vector<char> bloc(static_cast<std::size_t>(TailleBloc));
+    qint64 lu = 0;
+    while ((lu = Source_.read(bloc.data(), TailleBloc)) > 0) {
+        if (utf16)
+            finsDeLignes.Compter(QString(utf16->decode(QByteArrayView(bloc.data(), lu))));
+        else
+            finsDeLignes.Compter(bloc.data(), bloc.data() + lu);
+    }
+    if (lu < 0)
+        throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
+    if (!Source_.seek(ici))
+        throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu"));
+    return finsDeLignes.Nombre() + 1;
+}
+
+// Appends the decoded bytes to texte, in the room it already has: a large
+// file makes no new text, nor new memory, per block.
 void TLecteurCsv::Decoder(const char *octets, qsizetype taille, QString &texte)
 {
     if (Codage_ == Windows1252) {
-        texte = TexteAnsi::VersTexte(QByteArrayView(octets, taille));
+        texte += TexteAnsi::VersTexte(QByteArrayView(octets, taille));
         return;
     }
     if (!Decodeur_) {
@@ -128,7 +202,10 @@ void TLecteurCsv::Decoder(const char *octets, qsizetype taille, QString &texte)
         Decodeur_.emplace(Codage_ == Utf8 ? QStringDecoder::Utf8
                                           : Codage_ == Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
     }
-    texte = Decodeur_->decode(QByteArrayView(octets, taille));
+    const qsizetype avant = texte.size();
+    texte.resize(avant + Decodeur_->requiredSpace(taille));
+    const QChar *fin = Decodeur_->appendToBuffer(texte.data() + avant, QByteArrayView(octets, taille));
+    texte.resize(fin - texte.constData());
 }
 
 bool TLecteurCsv::Remplir()
@@ -137,19 +214,17 @@ bool TLecteurCsv::Remplir()
         return false;
     Tampon_.remove(0, Position_);
     Position_ = 0;
-    QByteArray bloc(TailleBloc, Qt::Uninitialized);
-    const qint64 lu = Source_.read(bloc.data(), TailleBloc);
+    Bloc_.resize(TailleBloc);
+    const qint64 lu = Source_.read(Bloc_.data(), TailleBloc);
     if (lu < 0)
         throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
     if (lu == 0) {
         Fini_ = true;
         return false;
     }
-    QString texte;
-    Decoder(bloc.constData(), lu, texte);
+    Decoder(Bloc_.constData(), lu, Tampon_);
     if (Decodeur_ && Decodeur_->hasError())
         throw ERefusCarnet(QStringLiteral("le fichier a changé pendant sa lecture"));
-    Tampon_ += texte;
     return true;
 }
 
@@ -178,7 +253,6 @@ void TLecteurCsv::ChoisirSeparateur()
         if (Position_ < Tampon_.size() && Tampon_[Position_] == u'\n')
             ++Position_;
         ++Ligne_;
-        --LignesAuPlus_;
         return;
     }
     const qsizetype pointsVirgules = premiere.count(u';');

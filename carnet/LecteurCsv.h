@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -35,8 +36,9 @@ public:
 
     TCodage Codage() const { return Codage_; }
     QChar Separateur() const { return Separateur_; }
-    // At least as many as the rows left to read.
-    qsizetype LignesAuPlus() const { return LignesAuPlus_; }
+    // At least as many as the rows left to read: a reading of the whole
+    // file of its own, for a caller that makes a table once at its size.
+    qsizetype LignesAuPlus();
 
     // The next row; false at the end of the file.
     bool Lire(TLigne &ligne);
@@ -54,8 +56,8 @@ private:
     TCodage Codage_ = Utf8;
     std::optional<QStringDecoder> Decodeur_;
     QChar Separateur_ = u';';
-    qsizetype LignesAuPlus_ = 0;
 
+    QByteArray Bloc_;
     QString Tampon_;
     qsizetype Position_ = 0;
     bool Fini_ = false; // nothing more to read from the source

@@ -43,6 +43,20 @@ int EcrireTout(int fd, const void *donnees, std::size_t taille)
     return 0;
 }
 
+int TEcritureVersDisque::Ecrire(const void *donnees, std::size_t taille)
+{
+    constexpr long long Tranche = 4LL << 20;
+    if (const int erreur = EcrireTout(Fd_, donnees, taille))
+        return erreur;
+    Ecrit_ += static_cast<long long>(taille);
+    if (Ecrit_ - Signale_ >= Tranche) {
+        // Only a hint: where it is refused, the fsync does it all.
+        static_cast<void>(::sync_file_range(Fd_, Signale_, Ecrit_ - Signale_, SYNC_FILE_RANGE_WRITE));
+        Signale_ = Ecrit_;
+    }
+    return 0;
+}
+
 int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu)
 {
     auto *octets = static_cast<char *>(donnees);

@@ -41,6 +41,20 @@ private:
 // Writes everything, going on after short writes and interruptions.
 int EcrireTout(int fd, const void *donnees, std::size_t taille);
 
+// Writes a new file that is fsync'd next. Every few megabytes it asks the
+// disk to start on what was written, so that the writing goes on while the
+// rest is still being made and the fsync has less left to wait for.
+class TEcritureVersDisque {
+public:
+    explicit TEcritureVersDisque(int fd) : Fd_(fd) {}
+    int Ecrire(const void *donnees, std::size_t taille); // errno or 0
+
+private:
+    int Fd_;
+    long long Ecrit_ = 0;
+    long long Signale_ = 0;
+};
+
 // Reads up to taille bytes; lu says how many came before the end of the file.
 int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu);
 

@@ -197,7 +197,7 @@ std::optional<struct stat> VerifierRemplacable(const QByteArray &reel)
     return ancien;
 }
 
-TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
+TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
                                    const TEmpreinte *attendue)
 {
     // Through a link to a drive that is not mounted, a new file would land
@@ -224,8 +224,9 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, std::span<const TFiche
     // refusal leaves the private ones of a new logbook.
     if (ancien)
         static_cast<void>(::fchmod(fd, ancien->st_mode & 07777));
-    Verifier(AppelsSysteme::EcrireTout(fd, fiches.data(), fiches.size_bytes()));
-    Verifier(AppelsSysteme::EcrireTout(fd, reste.data(), std::size_t(reste.size())));
+    AppelsSysteme::TEcritureVersDisque ecriture(fd);
+    produire([&ecriture](std::span<const TFiche> fiches) { Verifier(ecriture.Ecrire(fiches.data(), fiches.size_bytes())); });
+    Verifier(ecriture.Ecrire(reste.data(), std::size_t(reste.size())));
     Verifier(::fsync(fd) == 0 ? 0 : errno);
     struct stat ecrit {};
     Verifier(::fstat(fd, &ecrit) == 0 ? 0 : errno);
@@ -313,13 +314,19 @@ void VerifierEcriture(const QString &chemin)
 TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
                                  const TEmpreinte &attendue)
 {
-    return EnregistrerSi(chemin, fiches, reste, &attendue);
+    return EnregistrerSi(chemin, [fiches](const TEcrireFiches &ecrire) { ecrire(fiches); }, reste, &attendue);
+}
+
+TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
+                                 const TEmpreinte &attendue)
+{
+    return EnregistrerSi(chemin, produire, reste, &attendue);
 }
 
 TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
                                  TForcerRemplacement)
 {
-    return EnregistrerSi(chemin, fiches, reste, nullptr);
+    return EnregistrerSi(chemin, [fiches](const TEcrireFiches &ecrire) { ecrire(fiches); }, reste, nullptr);
 }
 
 }

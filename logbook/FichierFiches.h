@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -58,6 +59,15 @@ void VerifierEcriture(const QString &chemin);
 // or written again with the same bytes is still the one loaded. Once the new file has taken its place, nothing throws:
 // what could not be done after is in the warnings.
 TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,
+                                 const TEmpreinte &attendue);
+
+// The same with records that come a slice at a time, so that a large
+// import is on its way to the disk while it is still being read: produire
+// hands each slice to ecrire, in order, and throws to give up, which
+// leaves the logbook as it was.
+using TEcrireFiches = std::function<void(std::span<const TFiche>)>;
+using TProduireFiches = std::function<void(const TEcrireFiches &ecrire)>;
+TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
                                  const TEmpreinte &attendue);
 
 // The same without the check: the user chose to replace what another

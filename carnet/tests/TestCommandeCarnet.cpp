@@ -4,6 +4,7 @@
 
 #include "SupportOctets.h"
 #include "SupportRoot.h"
+#include "TFiche.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,6 +106,8 @@ private slots:
     void sortieVersUnTube();
     void echecDitPourquoiSansTuerLaCommande_data();
     void echecDitPourquoiSansTuerLaCommande();
+    void ajoutPlusGrandQueLaMemoire();
+    void ajoutRefuseEnCoursDeRouteNeLaisseRien();
     void importerLEntreeStandardEnWindows1252();
     void importerDUnTube();
     void remplacerSansTerminalDemandeOui();
@@ -436,9 +439,10 @@ void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande_data()
         << "écriture de «\u00A0export.csv\u00A0» impossible\u00A0: fichier trop grand pour la limite de taille fixée "
            "à ce programme. Rien n'a été écrit."
         << true;
-    // The table for 300,000 rows does not fit under the limit.
+    // A replacement compares whole tables: the one for 300,000 rows does
+    // not fit under the limit.
     QTest::newRow("mémoire insuffisante")
-        << "ulimit -v 250000; \"$G\" importer grand.csv --carnet grand.adr"
+        << "ulimit -v 250000; \"$G\" importer --remplacer --oui grand.csv --carnet grand.adr"
         << "gravolin-carnet\u00A0: mémoire insuffisante. Le carnet est inchangé." << true;
     QTest::newRow("disque plein")
         << "\"$G\" exporter --carnet grand.adr > /dev/full"
@@ -461,7 +465,7 @@ void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande()
     for (int i = 0; i < 3000; ++i)
         grand += FicheAccentuee();
     EcrireOctets(donnees.filePath("grand.adr"), grand);
-    // The table for its 300,000 rows is larger than the memory a limit leaves.
+    // The table for its 300,000 rows is larger than the memory the limit leaves.
     EcrireOctets(donnees.filePath("grand.csv"), EnTeteCsv + QByteArray("a;;;;\r\n").repeated(300000));
     const TResultat resultat = LancerShell(script, donnees.path());
     QCOMPARE(resultat.Statut, 1);
@@ -469,6 +473,44 @@ void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande()
     if (fichierAbsent)
         QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"grand.adr", "grand.csv"}));
     QCOMPARE(LireOctets(donnees.filePath("grand.adr")), grand);
+}
+
+// An add writes its rows as it reads them: it never holds the table, and
+// a logbook larger than the memory left to the command still grows.
+void TestCommandeCarnet::ajoutPlusGrandQueLaMemoire()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("ulimit -v et AddressSanitizer ne vont pas ensemble : essayé dans la construction ordinaire");
+#endif
+    QTemporaryDir donnees;
+    const QByteArray avant = FicheAccentuee().repeated(3);
+    EcrireOctets(donnees.filePath("grand.adr"), avant);
+    constexpr int Lignes = 60000; // 77 MB of entries, where the limit leaves about 40
+    EcrireOctets(donnees.filePath("grand.csv"), EnTeteCsv + QByteArray("a;;;;\r\n").repeated(Lignes));
+    const TResultat resultat = LancerShell("ulimit -v 100000; \"$G\" importer grand.csv --carnet grand.adr", donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QFile carnet(donnees.filePath("grand.adr"));
+    QCOMPARE(carnet.size(), qint64(3 + Lignes) * TailleFiche);
+    QVERIFY(carnet.open(QIODevice::ReadOnly));
+    QCOMPARE(carnet.read(avant.size()), avant);
+    QCOMPARE(carnet.read(TailleFiche).left(2), QByteArray("\x01" "a"));
+}
+
+// The rows already written when a later one is refused go nowhere: the
+// logbook and its folder stay as they were.
+void TestCommandeCarnet::ajoutRefuseEnCoursDeRouteNeLaisseRien()
+{
+    QTemporaryDir donnees;
+    const QByteArray avant = FicheAccentuee().repeated(3);
+    EcrireOctets(donnees.filePath("peche.adr"), avant);
+    QByteArray csv = EnTeteCsv + QByteArray("a;;;;\r\n").repeated(5000);
+    csv += "b;;;" + QByteArray(300, 'x') + ";\r\n"; // too long for « Lieu »
+    EcrireOctets(donnees.filePath("long.csv"), csv);
+    const TResultat resultat = Lancer({"importer", "long.csv", "--carnet", "peche.adr"}, donnees.path());
+    QCOMPARE(resultat.Statut, 1);
+    QVERIFY2(resultat.Erreurs.contains(u"ligne 5002"), qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(donnees.filePath("peche.adr")), avant);
+    QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"long.csv", "peche.adr"}));
 }
 
 void TestCommandeCarnet::importerLEntreeStandardEnWindows1252()
