@@ -223,7 +223,6 @@ int main(int argc, char *argv[])
     import.Afficher();
     exportCsv.Afficher();
     exportJson.Afficher();
-    std::printf("pic mémoire de l'import : %.1f Mo pour un carnet de %.1f Mo (%.1f Mo au-delà du carnet)\n",
-                import.PicProgramme, taille(nouveau), import.PicProgramme - taille(nouveau));
+    std::printf("pic mémoire de l'import : %.1f Mo, pour un carnet de %.1f Mo\n", import.PicProgramme, taille(nouveau));
     return 0;
 }

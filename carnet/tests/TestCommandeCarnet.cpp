@@ -563,17 +563,23 @@ void TestCommandeCarnet::remplacerSansTerminalDemandeOui()
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
 {
     QTest::addColumn<QString>("reponse");
-    QTest::addColumn<bool>("remplace");
-    QTest::newRow("oui") << "o" << true;
-    QTest::newRow("non") << "n" << false;
-    QTest::newRow("Entrée") << "" << false;
+    QTest::addColumn<int>("statut");
+    QTest::addColumn<QString>("fin"); // the last words on the terminal
+    const QString remplace = QStringLiteral("Carnet remplacé\u00A0:");
+    const QString abandonne = QStringLiteral("remplacement abandonné");
+    QTest::newRow("o") << "o" << 0 << remplace;
+    QTest::newRow("O majuscule") << "O" << 0 << remplace;
+    QTest::newRow("oui en toutes lettres") << "oui" << 0 << remplace;
+    QTest::newRow("non") << "n" << 1 << abandonne;
+    QTest::newRow("Entrée") << "" << 1 << abandonne;
 }
 
 // A terminal through script(1): the question is asked there, the answer read there.
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
 {
     QFETCH(QString, reponse);
-    QFETCH(bool, remplace);
+    QFETCH(int, statut);
+    QFETCH(QString, fin);
     if (QStandardPaths::findExecutable("script").isEmpty())
         QSKIP("script (util-linux) absent : pas de terminal à simuler");
     QTemporaryDir donnees;
@@ -587,8 +593,9 @@ void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
     QVERIFY2(resultat.Sortie.contains(u"Remplacer le carnet\u00A0? [o/N]"), qPrintable(resultat.Sortie));
     QVERIFY2(resultat.Sortie.contains(u"fiche 1, «\u00A0Date\u00A0»\u00A0: «\u00A015/06/2026\u00A0» → «\u00A016/06\u00A0»"),
              qPrintable(resultat.Sortie));
-    QCOMPARE(resultat.Statut, remplace ? 0 : 1);
-    QCOMPARE(LireOctets(donnees.filePath("peche.adr")) == avant, !remplace);
+    QVERIFY2(resultat.Sortie.contains(fin), qPrintable(resultat.Sortie));
+    QCOMPARE(resultat.Statut, statut);
+    QCOMPARE(LireOctets(donnees.filePath("peche.adr")) == avant, statut != 0);
 }
 
 void TestCommandeCarnet::verrouRefuseOuPasseOutre_data()
