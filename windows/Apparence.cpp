@@ -19,11 +19,11 @@ QColor clWindowText()
 
 QFont PoliceConception()
 {
-    // Asked once for the three windows: listing the machine's fonts is a
-    // good part of the start-up.
-    static const bool msSansSerif = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"));
-    QFont police = msSansSerif ? QFont(QStringLiteral("MS Sans Serif"))
-                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The first family the machine has is taken when text is first laid
+    // out: asking now would list the machine's fonts before the welcome
+    // window can show.
+    QFont police = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    police.setFamilies({QStringLiteral("MS Sans Serif"), police.family()});
     police.setPointSize(8);
     return police;
 }

@@ -23,8 +23,14 @@
 #include <cstdio>
 
 TFenetresProgramme::TFenetresProgramme()
-    : Form1_(std::make_unique<TForm1>()), Form2_(std::make_unique<TForm2>()), Form3_(std::make_unique<TForm3>())
+    : Form1_(std::make_unique<TForm1>())
 {
+    // The welcome window shows as soon as it exists: the two others, made
+    // hidden after it, lay out their edits' text, which loads the fonts.
+    // No event is handled before all three are there.
+    Form1_->show();
+    Form2_ = std::make_unique<TForm2>();
+    Form3_ = std::make_unique<TForm3>();
     QObject::connect(Form1_.get(), &TForm1::CarnetDemande, Form2_.get(), [this] { OuvrirCarnet(); });
     QObject::connect(Form1_.get(), &TForm1::AProposDemande, Form3_.get(), [this] { MontrerAPropos(); });
     QObject::connect(Form2_.get(), &TForm2::CarnetQuitte, Form1_.get(), [this] { QuitterCarnet(); });
@@ -37,11 +43,6 @@ TFenetresProgramme::TFenetresProgramme()
 TFenetresProgramme::~TFenetresProgramme()
 {
     DebrancherLesFins();
-}
-
-void TFenetresProgramme::MontrerAccueil()
-{
-    Form1_->show();
 }
 
 void TFenetresProgramme::OuvrirCarnet()
@@ -186,7 +187,6 @@ int Lancer(QApplication &application, bool codageDisponible)
     }
     PreparerAvantAffichage(application);
     TFenetresProgramme fenetres;
-    fenetres.MontrerAccueil();
     // Nothing on the welcome window needs them: it shows without waiting.
     ApresPremierAffichage([&application] { PreparerApresAffichage(application); });
     return QApplication::exec();

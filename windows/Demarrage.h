@@ -10,8 +10,8 @@ class TForm2;
 class TForm3;
 
 // The program's three windows, created in the order Form1, Form2, Form3 and
-// destroyed, in the reverse order, with this object; only shown and hidden
-// in between. The windows never reach into one another: each says what the
+// destroyed, in the reverse order, with this object; the welcome window
+// shown at once, the others only shown and hidden in between. The windows never reach into one another: each says what the
 // user asked, and this object, which owns them, does it. Every way out of
 // the logbook and of the program is in FinsDuCarnet.h.
 class TFenetresProgramme {
@@ -20,9 +20,6 @@ public:
     ~TFenetresProgramme();
     TFenetresProgramme(const TFenetresProgramme &) = delete;
     TFenetresProgramme &operator=(const TFenetresProgramme &) = delete;
-
-    // The welcome window, as the program starts.
-    void MontrerAccueil();
 
 private:
     void OuvrirCarnet();

@@ -91,11 +91,28 @@ QLabel *TFenetre::Etiquette(const char *nom, const QString &texte, QRect concept
 {
     auto *etiquette = new QLabel(texte, this);
     Placer(etiquette, nom, conception);
-    const QFontMetrics mesure(etiquette->font());
-    const int largeur = std::max(etiquette->width(), mesure.horizontalAdvance(texte) + 1);
-    const int hauteur = std::max(etiquette->height(), mesure.height());
-    // A text too wide for the room left on its right moves left instead.
-    const int gauche = std::min(etiquette->x(), width() - largeur);
-    etiquette->setGeometry(gauche, etiquette->y(), largeur, hauteur);
+    EtiquettesAAjuster_.push_back(etiquette);
     return etiquette;
+}
+
+void TFenetre::showEvent(QShowEvent *evenement)
+{
+    QWidget::showEvent(evenement);
+    // Queued: done once the window is on its way to the screen, before
+    // the paint that the screen asks for next.
+    if (!EtiquettesAAjuster_.empty())
+        QMetaObject::invokeMethod(this, &TFenetre::AjusterEtiquettes, Qt::QueuedConnection);
+}
+
+void TFenetre::AjusterEtiquettes()
+{
+    for (QLabel *etiquette : std::exchange(EtiquettesAAjuster_, {})) {
+        const QFontMetrics mesure(etiquette->font());
+        const QString texte = etiquette->text();
+        const int largeur = std::max(etiquette->width(), mesure.horizontalAdvance(texte) + 1);
+        const int hauteur = std::max(etiquette->height(), mesure.height());
+        // A text too wide for the room left on its right moves left instead.
+        const int gauche = std::min(etiquette->x(), width() - largeur);
+        etiquette->setGeometry(gauche, etiquette->y(), largeur, hauteur);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -33,9 +34,16 @@ protected:
     // A push button whose clicks run clic inside the error guard.
     QPushButton *Bouton(const char *nom, const QString &legende, QRect conception, std::function<void()> clic);
     // A label that keeps its designed left and top and grows to its text,
-    // as the designer's auto-sized labels did.
+    // as the designer's auto-sized labels did: once the window is shown,
+    // before it is painted. Measuring text loads the fonts, which would
+    // hold the welcome window back from the screen.
     QLabel *Etiquette(const char *nom, const QString &texte, QRect conception);
 
+    void showEvent(QShowEvent *evenement) override;
+
 private:
+    void AjusterEtiquettes();
+
     double Echelle_;
+    std::vector<QLabel *> EtiquettesAAjuster_;
 };

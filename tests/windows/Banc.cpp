@@ -60,7 +60,6 @@ void TBanc::EcrireCarnet(const QByteArray &octets) const
 void TBanc::Demarrer()
 {
     Fenetres_ = std::make_unique<TFenetresProgramme>();
-    Fenetres_->MontrerAccueil();
     if (!QTest::qWaitForWindowActive(Form1))
         throw std::runtime_error("the welcome window never became active");
 }

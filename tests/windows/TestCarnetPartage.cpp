@@ -21,6 +21,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -252,6 +257,20 @@ void TestCarnetPartage::premierPlanALaDemande()
     QTRY_VERIFY(premier.isActiveWindow());
     appel.Arreter();
     QVERIFY(!TPremierPlan::Demander(carnet));
+
+    // What a copy that crashed leaves: a socket file that nobody listens on.
+    const QByteArray chemin = TPremierPlan::CheminSocket(carnet);
+    const int abandonne = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    std::memcpy(adresse.sun_path, chemin.constData(), std::size_t(chemin.size()));
+    QCOMPARE(::bind(abandonne, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse), 0);
+    ::close(abandonne);
+    QVERIFY(!TPremierPlan::Demander(carnet));
+    appel.Ecouter(carnet);
+    QVERIFY(TPremierPlan::Demander(carnet));
+    appel.Arreter();
+    QVERIFY(!QFile::exists(QFile::decodeName(chemin)));
 }
 
 void TestCarnetPartage::disquePlein()
