@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,14 +46,21 @@ int EcrireTout(int fd, const void *donnees, std::size_t taille)
 
 int TEcritureVersDisque::Ecrire(const void *donnees, std::size_t taille)
 {
-    constexpr long long Tranche = 4LL << 20;
-    if (const int erreur = EcrireTout(Fd_, donnees, taille))
-        return erreur;
-    Ecrit_ += static_cast<long long>(taille);
-    if (Ecrit_ - Signale_ >= Tranche) {
-        // Only a hint: where it is refused, the fsync does it all.
-        static_cast<void>(::sync_file_range(Fd_, Signale_, Ecrit_ - Signale_, SYNC_FILE_RANGE_WRITE));
-        Signale_ = Ecrit_;
+    constexpr std::size_t Tranche = std::size_t(4) << 20;
+    const auto *octets = static_cast<const char *>(donnees);
+    while (taille > 0) {
+        // Up to the next hint, so that a large table is handed over in slices.
+        const std::size_t morceau = std::min(taille, Tranche - std::size_t(Ecrit_ - Signale_));
+        if (const int erreur = EcrireTout(Fd_, octets, morceau))
+            return erreur;
+        octets += morceau;
+        taille -= morceau;
+        Ecrit_ += static_cast<long long>(morceau);
+        if (Ecrit_ - Signale_ == static_cast<long long>(Tranche)) {
+            // Only a hint: where it is refused, the fsync does it all.
+            static_cast<void>(::sync_file_range(Fd_, Signale_, Ecrit_ - Signale_, SYNC_FILE_RANGE_WRITE));
+            Signale_ = Ecrit_;
+        }
     }
     return 0;
 }
