@@ -11,23 +11,11 @@ namespace TexteImporte {
 
 namespace {
 
-QString PremierCaractereAbsent(QStringView texte)
-{
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        const qsizetype longueur = texte[i].isHighSurrogate() && i + 1 < texte.size() ? 2 : 1;
-        const QStringView caractere = texte.mid(i, longueur);
-        if (!TexteAnsi::Representable(caractere))
-            return caractere.toString();
-        i += longueur - 1;
-    }
-    return {};
-}
-
 QString Refus(QStringView texte, bool sautsDoubles)
 {
-    if (!TexteAnsi::Representable(texte))
+    if (const std::optional<char32_t> absent = TexteAnsi::PremierAbsent(texte))
         return QStringLiteral("le caractère «\u00A0%1\u00A0» n'existe pas dans le carnet (Windows-1252)")
-            .arg(PremierCaractereAbsent(texte));
+            .arg(QString::fromUcs4(&*absent, 1));
     return QStringLiteral("%1\u00A0octets%2, %3 au plus")
         .arg(texte.size())
         .arg(sautsDoubles ? QStringLiteral(" (sauts de ligne comptés pour deux)") : QString())

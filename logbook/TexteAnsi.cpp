@@ -87,6 +87,18 @@ bool Representable(QStringView texte)
     });
 }
 
+std::optional<char32_t> PremierAbsent(QStringView texte)
+{
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const bool paire = texte[i].isHighSurrogate() && i + 1 < texte.size() && texte[i + 1].isLowSurrogate();
+        const qsizetype longueur = paire ? 2 : 1;
+        if (!Representable(texte.mid(i, longueur)))
+            return paire ? QChar::surrogateToUcs4(texte[i], texte[i + 1]) : texte[i].unicode();
+        i += longueur - 1;
+    }
+    return std::nullopt;
+}
+
 bool CodageDisponible()
 {
     return CodageDisponible(Codage) && Tables().Completes;

@@ -30,7 +30,7 @@ int Demander(QWidget *fenetre, QMessageBox &boite, const QList<QAbstractButton *
     // nothing when a box closes.
     if (fenetre != nullptr && fenetre->isVisible())
         fenetre->activateWindow();
-    return choisi < 0 ? defaut : static_cast<int>(choisi);
+    return static_cast<int>(choisi);
 }
 
 }
@@ -44,9 +44,7 @@ QString MessageAvecPoint(const QString &message)
 
 void MontrerErreur(QWidget *fenetre, const QString &message)
 {
-    QMessageBox boite(QMessageBox::Critical, TitreApplication(), MessageAvecPoint(message), QMessageBox::Ok,
-                      fenetre);
-    Demander(fenetre, boite, {boite.button(QMessageBox::Ok)}, 0);
+    MontrerAvis(fenetre, QMessageBox::Critical, MessageAvecPoint(message));
 }
 
 void MontrerAvis(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte)
@@ -86,6 +84,13 @@ TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBout
     if (choisi == TBoitesSimulees::Echap)
         return echap ? *echap : defaut;
     return boutons[choisi].Reponse;
+}
+
+bool Confirmer(QWidget *fenetre, const QString &texte, TReponse reponse, const QString &bouton)
+{
+    return PoserQuestion(fenetre, texte, {{reponse, bouton}, {TReponse::Annuler, QStringLiteral("&Annuler")}},
+                         TReponse::Annuler)
+        == reponse;
 }
 
 TBoitesSimulees::TBoitesSimulees()

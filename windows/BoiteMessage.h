@@ -57,6 +57,10 @@ struct TBouton {
 TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBouton> &boutons, TReponse defaut,
                        std::optional<TReponse> echap = std::nullopt);
 
+// A step that only the user may take, or « Annuler » (the default, also
+// for Escape and the box's close): true when they took it.
+bool Confirmer(QWidget *fenetre, const QString &texte, TReponse reponse, const QString &bouton);
+
 // A box as it was asked, and the answer it got.
 struct TBoiteDemandee {
     QString Titre;

@@ -1,6 +1,7 @@
 #include "ControleVerifie.h"
 
 #include "RaisonsRefus.h"
+#include "TexteAnsi.h"
 #include "TexteChamp.h"
 
 #include <QScopedValueRollback>
@@ -61,7 +62,7 @@ bool TControleVerifie::Acceptable(const QString &contenu) const
 
 QString TControleVerifie::Raison(const QString &contenu) const
 {
-    if (const std::optional<char32_t> etranger = RaisonsRefus::PremierEtranger(Stocke(contenu)))
+    if (const std::optional<char32_t> etranger = TexteAnsi::PremierAbsent(Stocke(contenu)))
         return RaisonsRefus::CaractereRefuse(*etranger);
     return RaisonsRefus::ChampPlein(MultiLigne());
 }
@@ -88,13 +89,19 @@ void TControleVerifie::Revenir(const TEtat &cible)
     for (int reste = PasAnnulables(); reste > 0 && PasAnnulables() > cible.Pas && Lire().Contenu != cible.Contenu;
          --reste)
         Annuler();
-    const QString contenu = Lire().Contenu;
-    if (contenu != cible.Contenu) {
-        const TDifference ecart = Difference(contenu, cible.Contenu);
-        Modifier(static_cast<int>(ecart.Debut), static_cast<int>(ecart.FinAvant - ecart.Debut),
-                 cible.Contenu.mid(ecart.Debut, ecart.FinApres - ecart.Debut));
-    }
+    ModifierVers(Lire().Contenu, cible.Contenu);
     PlacerCurseur(cible.Ancre, cible.Position);
+}
+
+// Only the part that differs is replaced: the undo history and the cursor
+// keep to the edit.
+void TControleVerifie::ModifierVers(const QString &actuel, const QString &voulu)
+{
+    if (actuel == voulu)
+        return;
+    const TDifference ecart = Difference(actuel, voulu);
+    Modifier(static_cast<int>(ecart.Debut), static_cast<int>(ecart.FinAvant - ecart.Debut),
+             voulu.mid(ecart.Debut, ecart.FinApres - ecart.Debut));
 }
 
 void TControleVerifie::Accepter(const TEtat &etat)
@@ -119,9 +126,7 @@ void TControleVerifie::ContenuChange()
     const QString corrige = Corriger(etat.Contenu);
     if (Acceptable(corrige)) {
         if (corrige != etat.Contenu) {
-            const TDifference ecart = Difference(etat.Contenu, corrige);
-            Modifier(static_cast<int>(ecart.Debut), static_cast<int>(ecart.FinAvant - ecart.Debut),
-                     corrige.mid(ecart.Debut, ecart.FinApres - ecart.Debut));
+            ModifierVers(etat.Contenu, corrige);
             etat = Lire();
         }
         Accepter(etat);
@@ -167,7 +172,7 @@ std::optional<QString> TControleVerifie::Ajuster(const QString &ajout, bool remp
     const auto avec = [&](const QString &texte) { return Corriger(avant + texte + apres); };
 
     const QString texte = Corriger(ajout);
-    if (const std::optional<char32_t> etranger = RaisonsRefus::PremierEtranger(Stocke(texte))) {
+    if (const std::optional<char32_t> etranger = TexteAnsi::PremierAbsent(Stocke(texte))) {
         Signaler(RaisonsRefus::CaractereRefuse(*etranger));
         return std::nullopt;
     }

@@ -72,6 +72,7 @@ private:
     // Changes made here are not the user's and are not checked.
     void Retablir(const TEtat &etat);
     void Revenir(const TEtat &cible);
+    void ModifierVers(const QString &actuel, const QString &voulu);
     void Accepter(const TEtat &etat);
 
     TEtat Precedent_;

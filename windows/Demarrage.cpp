@@ -194,10 +194,10 @@ int Lancer(QApplication &application, bool codageDisponible)
 
 int Demarrer(int argc, char **argv)
 {
-    // Not the application's name: the window class (WM_CLASS), which the
-    // desktop entry names, stays the executable's.
     // Before anything opens a file.
     ProtegerLesEntreesSorties();
+    // Not the application's name: the window class (WM_CLASS), which the
+    // desktop entry names, stays the executable's.
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     // No option, no parser: it would load Qt's French texts for nothing.
     const bool options = std::any_of(argv + 1, argv + argc, [](const char *argument) { return argument[0] == '-'; });

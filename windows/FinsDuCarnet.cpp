@@ -123,11 +123,8 @@ bool PartirSansEnregistrer(TForm2 &carnet)
         "Aucune copie de secours n'a pu être écrite\u00A0: en quittant sans enregistrer, ce que vous avez tapé "
         "serait perdu. Le carnet reste tel que l'autre programme l'a laissé.\n\nAnnulez pour rester dans le "
         "carnet, par exemple pour noter ailleurs ce que vous avez tapé.");
-    return PoserQuestion(&carnet, texte,
-                         {{TReponse::AbandonnerModifications, QStringLiteral("&Abandonner mes modifications")},
-                          {TReponse::Annuler, QStringLiteral("&Annuler")}},
-                         TReponse::Annuler)
-        == TReponse::AbandonnerModifications;
+    return Confirmer(&carnet, texte, TReponse::AbandonnerModifications,
+                     QStringLiteral("&Abandonner mes modifications"));
 }
 
 bool DecisionAvecUtilisateur(TForm2 &carnet)

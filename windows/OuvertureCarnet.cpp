@@ -14,15 +14,6 @@
 
 namespace {
 
-// A step that only the user may take, or « Annuler » (the default, also
-// for Escape and the box's close).
-bool Confirmer(QWidget *fenetre, const QString &texte, TReponse reponse, const QString &bouton)
-{
-    return PoserQuestion(fenetre, texte, {{reponse, bouton}, {TReponse::Annuler, QStringLiteral("&Annuler")}},
-                         TReponse::Annuler)
-        == reponse;
-}
-
 // « du 15 décembre à 12 h 01 »
 QString DateEnFrancais(const QDateTime &quand)
 {

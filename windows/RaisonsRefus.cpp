@@ -1,7 +1,5 @@
 #include "RaisonsRefus.h"
 
-#include "TexteAnsi.h"
-
 #include <QChar>
 
 #include <algorithm>
@@ -28,18 +26,6 @@ QString Limite(bool multiLigne)
                       : QStringLiteral("255\u00A0caractères au plus");
 }
 
-}
-
-std::optional<char32_t> PremierEtranger(QStringView texte)
-{
-    for (qsizetype i = 0; i < texte.size(); ++i) {
-        const bool paire = texte[i].isHighSurrogate() && i + 1 < texte.size() && texte[i + 1].isLowSurrogate();
-        const qsizetype longueur = paire ? 2 : 1;
-        if (!TexteAnsi::Representable(texte.mid(i, longueur)))
-            return paire ? QChar::surrogateToUcs4(texte[i], texte[i + 1]) : texte[i].unicode();
-        i += longueur - 1;
-    }
-    return std::nullopt;
 }
 
 QString CaractereRefuse(char32_t caractere)

@@ -78,9 +78,7 @@ TForm2::~TForm2() = default;
 
 void TForm2::PermettreSaisie(bool permise)
 {
-    for (TControleTexte *champ : {static_cast<TControleTexte *>(Nom), static_cast<TControleTexte *>(Prenom),
-                                  static_cast<TControleTexte *>(Adresse), static_cast<TControleTexte *>(Telephone),
-                                  static_cast<TControleTexte *>(EMail)})
+    for (TControleTexte *champ : VueFiche{*Nom, *Prenom, *Adresse, *Telephone, *EMail}.Champs())
         champ->PermettreSaisie(permise);
 }
 
