@@ -11,7 +11,6 @@
 //
 // Usage: gravolin_bench_carnet [rows] [rounds] [folder]
 
-#include "CsvCarnet.h"
 #include "FichierFiches.h"
 #include "TexteChamp.h"
 
@@ -109,7 +108,6 @@ FichierFiches::TFiches Carnet(int nombre)
     FichierFiches::TFiches fiches(static_cast<std::size_t>(nombre));
     for (int i = 0; i < nombre; ++i) {
         TFiche &fiche = fiches[static_cast<std::size_t>(i)];
-        fiche = TFiche{};
         TexteChamp::Ecrire(fiche.Nom, QStringLiteral("%1/06/2026").arg(i % 28 + 1));
         TexteChamp::Ecrire(fiche.Prenom, QStringLiteral("0,%1 g/l").arg(i % 10));
         TexteChamp::Ecrire(fiche.Adresse, QStringLiteral("%1 truites\r\nune brème, « belle »\r\nrelâchées").arg(i % 7));

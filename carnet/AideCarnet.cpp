@@ -62,6 +62,14 @@ QString Communes(const QString &carnetParDefaut)
 
 }
 
+QStringList Noms()
+{
+    QStringList noms;
+    for (const TCommande &commande : Commandes)
+        noms << QString::fromUtf16(commande.Nom);
+    return noms;
+}
+
 QString Generale(const QString &carnetParDefaut)
 {
     QString texte = QStringLiteral("Utilisation\u00A0: gravolin-carnet COMMANDE [OPTIONS]\n\n"

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // gravolin-carnet's help, written out in full: Qt's generated help mixes
 // English and French and says nothing of what each command does.
 namespace AideCarnet {
+
+// The commands' names, in the order the help gives them.
+QStringList Noms();
 
 // The commands, each with what it does and one example.
 QString Generale(const QString &carnetParDefaut);

@@ -48,17 +48,13 @@ QStringList Attentions(const QString &chemin)
 
 }
 
-void RefuserLecture(const QString &chemin)
+void RefuserLecture(const QString &chemin, const EInOutError &erreur)
 {
-    try {
-        throw;
-    } catch (const EInOutError &erreur) {
-        if (QFileInfo(chemin).isDir())
-            throw ERefusCarnet(QStringLiteral("%1 est un dossier\u00A0: indiquez le fichier du carnet (--carnet)")
-                                   .arg(MessagesSysteme::Cite(chemin)));
-        throw ERefusCarnet(QStringLiteral("lecture du carnet %1 impossible\u00A0: %2")
-                               .arg(MessagesSysteme::Cite(chemin), MessagesSysteme::TexteErreur(erreur)));
-    }
+    if (QFileInfo(chemin).isDir())
+        throw ERefusCarnet(QStringLiteral("%1 est un dossier\u00A0: indiquez le fichier du carnet (--carnet)")
+                               .arg(MessagesSysteme::Cite(chemin)));
+    throw ERefusCarnet(QStringLiteral("lecture du carnet %1 impossible\u00A0: %2")
+                           .arg(MessagesSysteme::Cite(chemin), MessagesSysteme::TexteErreur(erreur)));
 }
 
 FichierFiches::TCarnetLu LireCarnet(const QString &chemin)
@@ -68,8 +64,8 @@ FichierFiches::TCarnetLu LireCarnet(const QString &chemin)
         lu = TraceCarnets::Charger(chemin);
     } catch (const ECarnetIntrouvable &introuvable) {
         throw ERefusCarnet(introuvable.Message());
-    } catch (const EInOutError &) {
-        RefuserLecture(chemin);
+    } catch (const EInOutError &erreur) {
+        RefuserLecture(chemin, erreur);
     }
     if (lu.Empreinte.Absent)
         throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(MessagesSysteme::Cite(chemin)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EInOutError.h"
 #include "FichierFiches.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ FichierFiches::TCarnetLu LireCarnet(const QString &chemin);
 FichierFiches::TFiches ChargerCarnet(const QString &chemin);
 
 // Turns a failed load of the logbook into the user's words.
-[[noreturn]] void RefuserLecture(const QString &chemin);
+[[noreturn]] void RefuserLecture(const QString &chemin, const EInOutError &erreur);
 
 TBilan Verifier(const QString &chemin);
 

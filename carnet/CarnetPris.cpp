@@ -45,14 +45,12 @@ TCarnetPris::TCarnetPris(const QString &chemin, const TOptions &options)
     } catch (const ECarnetIntrouvable &introuvable) {
         throw ERefusCarnet(introuvable.Message()
                            + QStringLiteral(" Pour commencer un carnet neuf à sa place\u00A0: --nouveau-carnet"));
-    } catch (const EInOutError &) {
-        BilanCarnet::RefuserLecture(chemin);
+    } catch (const EInOutError &erreur) {
+        BilanCarnet::RefuserLecture(chemin, erreur);
     }
     // The command may replace the file; what it loaded must be told from
     // a change made meanwhile even after a link has moved the file's ctime.
     FichierFiches::PrendreCondensat(Lu);
-    if (Lu.Empreinte.Absent && !options.Absent)
-        throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(Cite(chemin)));
 }
 
 QStringList TCarnetPris::Enregistrer(std::span<const TFiche> fiches)

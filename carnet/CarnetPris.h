@@ -16,7 +16,6 @@ struct TCarnetPris {
     struct TOptions {
         bool MalgreVerrou = false;
         bool NouveauCarnet = false;
-        bool Absent = true; // a missing logbook is an empty one
     };
 
     TCarnetPris(const QString &chemin, const TOptions &options);

@@ -28,16 +28,12 @@ namespace CommandesCarnet {
 namespace {
 
 using MessagesSysteme::Cite;
+using MessagesSysteme::Fiches;
 
 void Afficher(std::FILE *flux, const QString &texte)
 {
     std::fputs(qPrintable(texte + u'\n'), flux);
     std::fflush(flux);
-}
-
-QString Fiches(qsizetype n)
-{
-    return n <= 1 ? QStringLiteral("%1\u00A0fiche").arg(n) : QStringLiteral("%1\u00A0fiches").arg(n);
 }
 
 bool MemeFichier(const QString &a, const QString &b)
@@ -288,8 +284,8 @@ int Restaurer(const TDemande &demande)
     FichierFiches::TCarnetLu sauvegarde;
     try {
         sauvegarde = FichierFiches::Charger(version.Chemin);
-    } catch (const EInOutError &) {
-        BilanCarnet::RefuserLecture(version.Chemin);
+    } catch (const EInOutError &erreur) {
+        BilanCarnet::RefuserLecture(version.Chemin, erreur);
     }
     if (sauvegarde.Empreinte.Absent)
         throw ERefusCarnet(QStringLiteral("la sauvegarde %1 a disparu").arg(Cite(version.Chemin)));

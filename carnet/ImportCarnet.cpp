@@ -4,6 +4,8 @@
 #include "ERefusCarnet.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "LibellesChamps.h"
+#include "MessagesSysteme.h"
+#include "RechercheCarnet.h"
 #include "TexteChamp.h"
 #include "TexteImporte.h"
 
@@ -18,12 +20,10 @@ namespace ImportCarnet {
 
 namespace {
 
-constexpr std::size_t NombreChamps = LibellesChamps.size();
+using MessagesSysteme::Cite;
+using MessagesSysteme::Fiches;
 
-QString Cite(QStringView texte)
-{
-    return QStringLiteral("«\u00A0%1\u00A0»").arg(texte);
-}
+constexpr std::size_t NombreChamps = LibellesChamps.size();
 
 // A header name as people and spreadsheets write it: any case, with or
 // without accents, any apostrophe, spaces around or doubled.
@@ -130,17 +130,10 @@ void Remplir(const TLecteurCsv::TLigne &ligne, const TColonnes &colonnes, TFiche
 // The text of a field for a message: short, its line breaks shown.
 QString Extrait(const TChaine255 &champ)
 {
-    QString texte = TexteChamp::Lire(champ);
-    texte.replace(QStringLiteral("\r\n"), QStringLiteral(" ⏎ ")).replace(u'\r', QStringLiteral(" ⏎ "))
-        .replace(u'\n', QStringLiteral(" ⏎ "));
+    QString texte = RechercheCarnet::UneLigne(TexteChamp::Lire(champ));
     if (texte.size() > 40)
         texte = texte.left(39) + u'…';
     return Cite(texte);
-}
-
-QString Fiches(qsizetype n)
-{
-    return n <= 1 ? QStringLiteral("%1\u00A0fiche").arg(n) : QStringLiteral("%1\u00A0fiches").arg(n);
 }
 
 struct TRemplacement {

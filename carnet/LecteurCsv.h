@@ -35,7 +35,6 @@ public:
     explicit TLecteurCsv(QIODevice &source);
 
     TCodage Codage() const { return Codage_; }
-    QChar Separateur() const { return Separateur_; }
     // At least as many as the rows left to read: a reading of the whole
     // file of its own, for a caller that makes a table once at its size.
     qsizetype LignesAuPlus();

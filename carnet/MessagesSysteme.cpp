@@ -54,9 +54,14 @@ QString TexteErreur(const EInOutError &erreur)
     return Traductions.value(message, QStringLiteral("erreur d'entrée-sortie (%1)").arg(message));
 }
 
-QString Cite(const QString &chemin)
+QString Cite(QStringView texte)
 {
-    return QStringLiteral("«\u00A0%1\u00A0»").arg(QDir::toNativeSeparators(chemin));
+    return QStringLiteral("«\u00A0%1\u00A0»").arg(texte);
+}
+
+QString Fiches(qsizetype nombre)
+{
+    return nombre <= 1 ? QStringLiteral("%1\u00A0fiche").arg(nombre) : QStringLiteral("%1\u00A0fiches").arg(nombre);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class EInOutError;
 
@@ -12,7 +13,10 @@ namespace MessagesSysteme {
 QString TexteErreur(int numeroErreur);
 QString TexteErreur(const EInOutError &erreur);
 
-// A path as the user reads it, between « ».
-QString Cite(const QString &chemin);
+// A path, a column's name or a text as the user reads it, between « ».
+QString Cite(QStringView texte);
+
+// « 1 fiche », « 2 fiches » (and « 0 fiche », as French says it).
+QString Fiches(qsizetype nombre);
 
 }

@@ -20,11 +20,11 @@ struct TTrouvee {
 
 std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte);
 
-// texte without case or accents; positions, when given, receives for each
-// character of the result the index of the one it comes from.
 // texte on one line, each line break shown as " ⏎ ".
 QString UneLigne(QStringView texte);
 
+// texte without case or accents; positions, when given, receives for each
+// character of the result the index of the one it comes from.
 QString Replier(QStringView texte, std::vector<qsizetype> *positions = nullptr);
 
 }

@@ -1,5 +1,6 @@
 #include "SauvegardeAvantRemplacement.h"
 
+#include "AppelsSysteme.h"
 #include "CheminReel.h"
 #include "ERefusCarnet.h"
 #include "MessagesSysteme.h"
@@ -11,7 +12,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SauvegardeAvantRemplacement {
@@ -33,8 +33,8 @@ void Ajouter(const QString &carnet)
                                           "rien n'est remplacé sans elle")
                                .arg(MessagesSysteme::Cite(dossier), MessagesSysteme::TexteErreur(erreur)));
     };
-    if (::mkdir(QFile::encodeName(dossier).constData(), 0700) != 0 && errno != EEXIST)
-        refuser(errno);
+    if (const int erreur = AppelsSysteme::CreerDossiers(dossier))
+        refuser(erreur);
     const QString temporaire = dossier + QStringLiteral("/.") + QFileInfo(garde).fileName() + QStringLiteral(".tmp-")
         + QString::number(QRandomGenerator::global()->generate(), 36);
     const QByteArray source = QFile::encodeName(CheminReel::Cible(carnet));

@@ -19,10 +19,6 @@ public:
     void Ecrire(QByteArrayView octets) override;
     void Terminer();
 
-    // True when a failure leaves the target as it was (a file replaced in
-    // one step): then "nothing was written" is true.
-    bool Atomique() const { return !Temporaire_.isEmpty(); }
-
 private:
     [[noreturn]] void Echouer(int erreur) const;
 

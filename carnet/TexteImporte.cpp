@@ -76,9 +76,14 @@ QString Stocker(QStringView texte, bool plusieursLignes, TChaine255 &champ)
     return Ecrire(texte, champ);
 }
 
+namespace {
+
+// The texts only, without the bytes after them.
 bool MemesTextes(const TChaine255 &a, const TChaine255 &b)
 {
     return a.Octets[0] == b.Octets[0] && std::memcmp(a.Octets.data() + 1, b.Octets.data() + 1, a.Octets[0]) == 0;
+}
+
 }
 
 bool Inchange(const TChaine255 &ancien, const TChaine255 &nouveau, bool plusieursLignes)

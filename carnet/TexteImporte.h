@@ -19,7 +19,4 @@ QString Stocker(QStringView texte, bool plusieursLignes, TChaine255 &champ);
 // was not changed on the way.
 bool Inchange(const TChaine255 &ancien, const TChaine255 &nouveau, bool plusieursLignes);
 
-// The texts only, without the bytes after them.
-bool MemesTextes(const TChaine255 &a, const TChaine255 &b);
-
 }

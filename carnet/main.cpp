@@ -4,6 +4,7 @@
 #include "CheminFichier.h"
 #include "CommandesCarnet.h"
 #include "ERefusCarnet.h"
+#include "MessagesSysteme.h"
 #include "TexteAnsi.h"
 
 #include <QCommandLineParser>
@@ -16,20 +17,15 @@
 
 namespace {
 
+using MessagesSysteme::Cite;
+
 void Afficher(std::FILE *flux, const QString &texte)
 {
     std::fputs(qPrintable(texte), flux);
     std::fflush(flux);
 }
 
-const QStringList CommandesConnues{QStringLiteral("exporter"), QStringLiteral("importer"),
-                                    QStringLiteral("verifier"), QStringLiteral("chercher"),
-                                    QStringLiteral("sauvegardes"), QStringLiteral("restaurer")};
-
-QString Cite(const QString &texte)
-{
-    return QStringLiteral("«\u00A0%1\u00A0»").arg(texte);
-}
+const QStringList CommandesConnues = AideCarnet::Noms();
 
 struct TOptions {
     QCommandLineOption Aide{{QStringLiteral("h"), QStringLiteral("help")}};
