@@ -93,7 +93,7 @@ TFiches TableALire(std::size_t nombre)
     return TFiches(std::move(aRemplir), TAllocateurFiches<TFiche>());
 }
 
-TEmpreinte EmpreinteDe(const struct stat &etat, const QByteArray &condensat)
+TEmpreinte EmpreinteDe(const struct stat &etat)
 {
     TEmpreinte empreinte;
     empreinte.Absent = false;
@@ -102,7 +102,6 @@ TEmpreinte EmpreinteDe(const struct stat &etat, const QByteArray &condensat)
     empreinte.Taille = static_cast<std::int64_t>(etat.st_size);
     empreinte.ModifieeNs = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
     empreinte.ChangeNs = static_cast<std::int64_t>(etat.st_ctim.tv_sec) * 1'000'000'000 + etat.st_ctim.tv_nsec;
-    empreinte.Condensat = condensat;
     return empreinte;
 }
 
@@ -112,7 +111,7 @@ TEmpreinte EmpreinteDe(const struct stat &etat, const QByteArray &condensat)
 TEmpreinte EtatActuel(const QByteArray &chemin, struct stat &etat)
 {
     if (::stat(chemin.constData(), &etat) == 0)
-        return EmpreinteDe(etat, {});
+        return EmpreinteDe(etat);
     Verifier(errno == ENOENT ? 0 : errno);
     return {};
 }
@@ -248,7 +247,7 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
     // the rename changed it; what fails from here is only told.
     TBilanEnregistrement bilan;
     struct stat renomme {};
-    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit, {});
+    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit);
     if (AppelsSysteme::SynchroniserDossier(dossier) != 0)
         avertissements |= TAvertissement::DossierNonSynchronise;
     if (!SauvegardesCarnet::Elaguer(reel))
@@ -298,7 +297,7 @@ TCarnetLu Charger(const QString &chemin)
     // The file shrank while it was read.
     if (lu != octetsFiches || luReste != std::size_t(carnet.Reste.size()))
         throw EInOutError(EInOutError::LectureAuDela);
-    carnet.Empreinte = EmpreinteDe(etat, {});
+    carnet.Empreinte = EmpreinteDe(etat);
     return carnet;
 }
 

@@ -96,8 +96,10 @@ QString SurUneLigne(QStringView texte)
 
 QString SautsQuiTiennent(QStringView texte, QStringView lu)
 {
+    if (Tient(texte))
+        return texte.toString();
     const QList<QStringView> commeLus = Sauts(lu);
-    if (Tient(texte) || commeLus.isEmpty())
+    if (commeLus.isEmpty())
         return texte.toString();
     // The k-th break as the k-th break read; those added since as the last.
     return SautsEcrits(texte, [&commeLus](qsizetype k) { return commeLus[std::min(k, commeLus.size() - 1)]; });

@@ -60,39 +60,37 @@ std::optional<TTrace> TraceDe(const QByteArray &ligne, const QByteArray &cle)
     return trace;
 }
 
-}
-
-QString DossierEtat()
+std::optional<TTrace> TraceParmi(const QList<QByteArray> &lignes, const QByteArray &cle)
 {
-    QString etat = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    if (etat.isEmpty() || QDir::isRelativePath(etat))
-        etat = QDir::homePath() + QStringLiteral("/.local/state");
-    return etat + QStringLiteral("/gravolin");
+    for (const QByteArray &ligne : lignes)
+        if (const auto trace = TraceDe(ligne, cle))
+            return trace;
+    return std::nullopt;
 }
 
 std::optional<TTrace> Lire(const QString &carnet) noexcept
 {
     try {
-        const QByteArray cle = Cle(carnet);
-        for (const QByteArray &ligne : Lignes())
-            if (const auto trace = TraceDe(ligne, cle))
-                return trace;
+        return TraceParmi(Lignes(), Cle(carnet));
     } catch (...) {
     }
     return std::nullopt;
 }
 
+// Never fails the caller: a state folder that cannot be written only
+// loses the memory.
+
 void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noexcept
 {
     try {
-        const TTrace nouvelle{fiches, taille};
-        if (Lire(carnet) == nouvelle)
-            return;
         const QByteArray cle = Cle(carnet);
+        const QList<QByteArray> lignes = Lignes();
+        if (TraceParmi(lignes, cle) == TTrace{fiches, taille})
+            return;
         QByteArray contenu = QByteArray::number(fiches) + ' ' + QByteArray::number(taille) + ' ' + cle + '\n';
         // The logbooks seen last first; the oldest are forgotten.
         int gardees = 1;
-        for (const QByteArray &ligne : Lignes())
+        for (const QByteArray &ligne : lignes)
             if (!ligne.isEmpty() && !ligne.endsWith(' ' + cle) && ++gardees <= NombreRetenus)
                 contenu += ligne + '\n';
         if (AppelsSysteme::CreerDossiers(DossierEtat()) != 0)
@@ -108,6 +106,16 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noex
             ::unlink(temporaire.constData());
     } catch (...) {
     }
+}
+
+}
+
+QString DossierEtat()
+{
+    QString etat = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
+    if (etat.isEmpty() || QDir::isRelativePath(etat))
+        etat = QDir::homePath() + QStringLiteral("/.local/state");
+    return etat + QStringLiteral("/gravolin");
 }
 
 FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent)

@@ -24,11 +24,6 @@ struct TTrace {
 // value is ignored, as the XDG rules say).
 QString DossierEtat();
 
-std::optional<TTrace> Lire(const QString &carnet) noexcept;
-// Never fails the caller: a state folder that cannot be written only
-// loses the memory.
-void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noexcept;
-
 // The load of the program and of gravolin-carnet: Charger(chemin), but a
 // missing logbook that was seen before throws ECarnetIntrouvable unless a
 // new one may be started; a logbook read is remembered.

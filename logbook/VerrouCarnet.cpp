@@ -81,18 +81,26 @@ TVerrouCarnet::TResultat TVerrouCarnet::Prendre()
         return Pris;
     Detenteur_ = {};
     RepriseProposee_ = false;
+    // The first save would make the folder anyway; without it there is
+    // nowhere to put the lock.
+    AppelsSysteme::CreerDossiers(QFileInfo(Chemin_).absolutePath());
+    return Essayer(false);
+}
+
+TVerrouCarnet::TResultat TVerrouCarnet::Essayer(bool forcer)
+{
     // Qt would open whatever is there and wait on a FIFO for ever; a folder
     // or a dangling link would pass for a live lock.
     if (const mode_t type = TypeDuChemin(Chemin_); type != 0 && type != S_IFREG)
         return PasUnFichier;
-    // The first save would make the folder anyway; without it there is
-    // nowhere to put the lock.
-    AppelsSysteme::CreerDossiers(QFileInfo(Chemin_).absolutePath());
     Verrou_ = std::make_unique<QLockFile>(Chemin_);
     // Never stale by age: a logbook stays open for hours. A dead holder on
     // this machine is still recognised at once, by its process id.
     Verrou_->setStaleLockTime(0);
-    if (Verrou_->tryLock(0) || (SansProprietaire() && Verrou_->removeStaleLockFile() && Verrou_->tryLock(0)))
+    // removeStaleLockFile() still respects the system lock of a live holder
+    // on this machine.
+    if (Verrou_->tryLock(0)
+        || ((forcer || SansProprietaire()) && Verrou_->removeStaleLockFile() && Verrou_->tryLock(0)))
         return Pris;
     return Refus();
 }
@@ -107,7 +115,6 @@ TVerrouCarnet::TResultat TVerrouCarnet::Refus()
         return PasUnFichier;
     const TContenuVerrou contenu = LireVerrou(Chemin_);
     Detenteur_.Hote = contenu.Hote;
-    Detenteur_.Pid = contenu.Pid;
     Detenteur_.Depuis = QFileInfo(Chemin_).lastModified();
     // Qt has already checked a holder on this machine: it is alive. The
     // machine id tells better than the host name, which two computers may
@@ -134,17 +141,10 @@ TVerrouCarnet::TResultat TVerrouCarnet::PrendreQuandMeme()
         return Pris;
     if (!RepriseProposee_)
         return Prendre();
-    if (const mode_t type = TypeDuChemin(Chemin_); type != 0 && type != S_IFREG)
-        return PasUnFichier;
-    Verrou_ = std::make_unique<QLockFile>(Chemin_);
-    Verrou_->setStaleLockTime(0);
-    // removeStaleLockFile() still respects the system lock of a live holder
-    // on this machine.
-    if (Verrou_->tryLock(0) || (Verrou_->removeStaleLockFile() && Verrou_->tryLock(0))) {
+    const TResultat resultat = Essayer(true);
+    if (resultat == Pris)
         RepriseProposee_ = false;
-        return Pris;
-    }
-    return Refus();
+    return resultat;
 }
 
 bool TVerrouCarnet::SansProprietaire() const

@@ -26,7 +26,6 @@ public:
     struct TDetenteur {
         QString Hote;     // "" when the lock does not say
         QDateTime Depuis; // the lock file's date
-        qint64 Pid = 0;
     };
 
     explicit TVerrouCarnet(const QString &carnet);
@@ -50,6 +49,8 @@ public:
 private:
     static constexpr int DelaiEcriture = 10; // seconds
     bool SansProprietaire() const;
+    // One try, past a lock left by no live holder, or past any lock when forcer.
+    TResultat Essayer(bool forcer);
     TResultat Refus();
 
     QString Chemin_;
