@@ -32,21 +32,13 @@ QList<TLieu> Lieux()
             {QDir::tempPath(), QStringLiteral("gravolin-secours-peche")}};
 }
 
-int EcrireFichier(const QString &chemin, QByteArrayView debut, QByteArrayView fin, bool &cree)
+// Writes debut then fin to the new file fd, flushed to disk, and closes
+// it: false on any failure.
+bool EcrireSurDisque(AppelsSysteme::TDescripteur &fd, QByteArrayView debut, QByteArrayView fin = {})
 {
-    cree = false;
-    AppelsSysteme::TDescripteur fd(
-        ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!fd.EstOuvert())
-        return errno;
-    cree = true;
-    if (int erreur = AppelsSysteme::EcrireTout(fd.Fd(), debut.data(), static_cast<std::size_t>(debut.size())))
-        return erreur;
-    if (int erreur = AppelsSysteme::EcrireTout(fd.Fd(), fin.data(), static_cast<std::size_t>(fin.size())))
-        return erreur;
-    if (::fsync(fd.Fd()) != 0)
-        return errno;
-    return fd.Fermer();
+    return AppelsSysteme::EcrireTout(fd.Fd(), debut.data(), static_cast<std::size_t>(debut.size())) == 0
+        && AppelsSysteme::EcrireTout(fd.Fd(), fin.data(), static_cast<std::size_t>(fin.size())) == 0
+        && ::fsync(fd.Fd()) == 0 && fd.Fermer() == 0;
 }
 
 QByteArray Origine(const QString &carnet, const QByteArray &condensat)
@@ -101,22 +93,20 @@ QString EcrireDans(const TLieu &lieu, const QString &carnet, std::span<const TFi
         return {};
     QString chemin;
     // Dated by the C library alone: this also runs from exit()'s handlers.
-    AppelsSysteme::TDescripteur fd(NomsHorodates::CreerHorodate(lieu.Dossier, lieu.Radical, std::time(nullptr), 1, chemin));
+    AppelsSysteme::TDescripteur fd(NomsHorodates::CreerHorodate(lieu.Dossier, lieu.Radical, std::time(nullptr), chemin));
     if (!fd.EstOuvert())
         return {};
-    const bool ecrite = AppelsSysteme::EcrireTout(fd.Fd(), fiches.data(), fiches.size_bytes()) == 0
-        && AppelsSysteme::EcrireTout(fd.Fd(), reste.data(), static_cast<std::size_t>(reste.size())) == 0
-        && ::fsync(fd.Fd()) == 0 && fd.Fermer() == 0;
-    if (!ecrite) {
+    const QByteArrayView octets(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes()));
+    if (!EcrireSurDisque(fd, octets, reste)) {
         ::unlink(QFile::encodeName(chemin).constData());
         return {};
     }
     // Without its companion, a copy is still the user's to find, but it
     // would not be offered back.
-    const QString companion = chemin + SuffixeOrigine;
-    bool origineCreee = false;
-    if (EcrireFichier(companion, Origine(carnet, condensat), {}, origineCreee) != 0 && origineCreee)
-        ::unlink(QFile::encodeName(companion).constData());
+    const QByteArray companion = QFile::encodeName(chemin + SuffixeOrigine);
+    AppelsSysteme::TDescripteur origine(::open(companion.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (origine.EstOuvert() && !EcrireSurDisque(origine, Origine(carnet, condensat)))
+        ::unlink(companion.constData());
     AppelsSysteme::SynchroniserDossier(lieu.Dossier);
     return chemin;
 }

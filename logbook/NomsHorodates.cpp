@@ -25,9 +25,9 @@ QString NomHorodate(const QString &radical, std::time_t quand, int rang)
     return nom + QLatin1String(".adr");
 }
 
-int CreerHorodate(const QString &dossier, const QString &radical, std::time_t quand, int premierRang, QString &chemin)
+int CreerHorodate(const QString &dossier, const QString &radical, std::time_t quand, QString &chemin)
 {
-    for (int rang = premierRang;; ++rang) {
+    for (int rang = 1;; ++rang) {
         chemin = dossier + QLatin1Char('/') + NomHorodate(radical, quand, rang);
         const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)

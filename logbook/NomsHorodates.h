@@ -17,8 +17,8 @@ QString Horodatage(std::time_t quand);
 QString NomHorodate(const QString &radical, std::time_t quand, int rang);
 
 // Creates a file that did not exist in dossier, named after NomHorodate
-// with the first free rank from premierRang on (never an existing file),
-// mode 0600. Returns the descriptor, or -errno; chemin receives the path.
-int CreerHorodate(const QString &dossier, const QString &radical, std::time_t quand, int premierRang, QString &chemin);
+// with the first free rank (never an existing file), mode 0600. Returns
+// the descriptor, or -errno; chemin receives the path.
+int CreerHorodate(const QString &dossier, const QString &radical, std::time_t quand, QString &chemin);
 
 }

@@ -68,8 +68,9 @@ std::vector<std::pair<std::int64_t, QString>> Numerotees(const QString &carnet)
 
 QString Nom(const QString &carnet, std::int64_t numero, std::time_t quand)
 {
-    return Radical(carnet) + QLatin1Char('-') + QStringLiteral("%1").arg(numero, ChiffresNumero, 10, QLatin1Char('0'))
-        + QLatin1Char('-') + NomsHorodates::Horodatage(quand) + QStringLiteral(".adr");
+    return NomsHorodates::NomHorodate(
+        Radical(carnet) + QLatin1Char('-') + QStringLiteral("%1").arg(numero, ChiffresNumero, 10, QLatin1Char('0')),
+        quand, 1);
 }
 
 // For file systems without hard links, or a folder on another one: a
