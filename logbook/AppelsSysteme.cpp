@@ -65,6 +65,14 @@ int TEcritureVersDisque::Ecrire(const void *donnees, std::size_t taille)
     return 0;
 }
 
+TDescripteur OuvrirFichierOrdinaire(const QByteArray &nom, struct stat &etat, int drapeaux)
+{
+    TDescripteur fd(::open(nom.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | drapeaux));
+    if (fd.EstOuvert() && (::fstat(fd.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode)))
+        fd.Fermer();
+    return fd;
+}
+
 int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu)
 {
     auto *octets = static_cast<char *>(donnees);

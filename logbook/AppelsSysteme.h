@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+struct stat;
+
 // The few system calls whose error code the user reads. Each returns the
 // errno of the call that failed, taken at once, or 0: nothing in between
 // (Qt, allocation, logging) can change it.
@@ -54,6 +56,12 @@ private:
     long long Ecrit_ = 0;
     long long Signale_ = 0;
 };
+
+// A regular file opened for reading, found without ever waiting on what
+// is not one (a FIFO with no writer, some devices): anything else, or a
+// failed open, gives a descriptor that is not open. drapeaux are added to
+// the open's (O_NOFOLLOW...); etat receives the file's.
+TDescripteur OuvrirFichierOrdinaire(const QByteArray &nom, struct stat &etat, int drapeaux = 0);
 
 // Reads up to taille bytes; lu says how many came before the end of the file.
 int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu);

@@ -77,10 +77,9 @@ QString Nom(const QString &carnet, std::int64_t numero, std::time_t quand)
 // private copy, never over an existing file.
 bool Copier(const QString &carnet, const QString &chemin)
 {
-    AppelsSysteme::TDescripteur source(
-        ::open(QFile::encodeName(carnet).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat etat {};
-    if (!source.EstOuvert() || ::fstat(source.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode))
+    const AppelsSysteme::TDescripteur source = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(carnet), etat);
+    if (!source.EstOuvert())
         return false;
     const QByteArray nom = QFile::encodeName(chemin);
     AppelsSysteme::TDescripteur copie(::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));

@@ -35,9 +35,9 @@ QList<QByteArray> Lignes()
 {
     // Never waits on what is not a regular file; a hundred lines at most,
     // so anything far larger is not ours.
-    AppelsSysteme::TDescripteur fd(::open(QFile::encodeName(Fichier()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat etat {};
-    if (!fd.EstOuvert() || ::fstat(fd.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size > (1 << 20))
+    AppelsSysteme::TDescripteur fd = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(Fichier()), etat);
+    if (!fd.EstOuvert() || etat.st_size > (1 << 20))
         return {};
     QByteArray contenu(qsizetype(etat.st_size), Qt::Uninitialized);
     std::size_t lu = 0;

@@ -28,10 +28,10 @@ struct TContenuVerrou {
 TContenuVerrou LireVerrou(const QString &chemin)
 {
     TContenuVerrou contenu;
-    AppelsSysteme::TDescripteur fd(
-        ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat etat {};
-    if (!fd.EstOuvert() || ::fstat(fd.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode))
+    const AppelsSysteme::TDescripteur fd =
+        AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(chemin), etat, O_NOFOLLOW);
+    if (!fd.EstOuvert())
         return contenu;
     char octets[4096];
     std::size_t lu = 0;
