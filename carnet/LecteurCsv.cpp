@@ -190,7 +190,7 @@ qsizetype TLecteurCsv::LignesAuPlus()
 }
 
 // Appends the decoded bytes to texte, in the room it already has: a large
-// file makes no new text, nor new memory, per block.
+// file in UTF-8 or UTF-16 makes no new text, nor new memory, per block.
 void TLecteurCsv::Decoder(const char *octets, qsizetype taille, QString &texte)
 {
     if (Codage_ == Windows1252) {

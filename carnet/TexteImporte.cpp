@@ -1,6 +1,5 @@
 #include "TexteImporte.h"
 
-#include "OctetsUtf8.h"
 #include "TexteAnsi.h"
 #include "TexteChamp.h"
 
@@ -27,7 +26,7 @@ QString Ecrire(QStringView texte, TChaine255 &champ, bool sautsDoubles = false)
 {
     if (texte.size() > LongueurMaxTexte)
         return Refus(texte, sautsDoubles);
-    const auto &octets = OctetsUtf8::VersOctets();
+    const auto &octets = TexteAnsi::OctetsParCaractere();
     std::uint8_t *place = champ.Octets.data() + 1;
     for (const QChar c : texte) {
         const std::int16_t octet = octets[c.unicode()];

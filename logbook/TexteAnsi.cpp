@@ -87,6 +87,18 @@ bool Representable(QStringView texte)
     });
 }
 
+const std::array<std::int16_t, 0x10000> &OctetsParCaractere()
+{
+    if (Tables().Completes)
+        return Tables().Octets;
+    static const std::array<std::int16_t, 0x10000> aucun = [] {
+        std::array<std::int16_t, 0x10000> octets{};
+        octets.fill(TTables::Absent);
+        return octets;
+    }();
+    return aucun;
+}
+
 std::optional<char32_t> PremierAbsent(QStringView texte)
 {
     for (qsizetype i = 0; i < texte.size(); ++i) {
