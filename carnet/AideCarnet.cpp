@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace AideCarnet {
 
 namespace {
@@ -68,6 +71,13 @@ QStringList Noms()
     for (const TCommande &commande : Commandes)
         noms << QString::fromUtf16(commande.Nom);
     return noms;
+}
+
+bool SansArgument(const QString &commande)
+{
+    return std::any_of(std::begin(Commandes), std::end(Commandes), [&commande](const TCommande &connue) {
+        return commande == QString::fromUtf16(connue.Nom) && *connue.Arguments == u'\0';
+    });
 }
 
 QString Generale(const QString &carnetParDefaut)

@@ -9,6 +9,8 @@ namespace AideCarnet {
 
 // The commands' names, in the order the help gives them.
 QStringList Noms();
+// True for a command whose use shows no argument.
+bool SansArgument(const QString &commande);
 
 // The commands, each with what it does and one example.
 QString Generale(const QString &carnetParDefaut);

@@ -48,35 +48,36 @@ bool MemeFichier(const QString &a, const QString &b)
 // first: the reader goes through the file twice and never holds it whole.
 struct TSourceCsv {
     explicit TSourceCsv(const QString &nom)
+        : Lecture(nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom))
     {
-        const QString lecture = nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom);
         bool ouvert = false;
         if (nom == u"-") {
             ouvert = Fichier.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered);
         } else if (QFileInfo(nom).isDir()) {
-            throw ERefusCarnet(QStringLiteral("%1 est un dossier, pas un fichier CSV").arg(lecture));
+            throw ERefusCarnet(QStringLiteral("%1 est un dossier, pas un fichier CSV").arg(Lecture));
         } else {
             Fichier.setFileName(nom);
             ouvert = Fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         }
         if (!ouvert)
             throw ERefusCarnet(QStringLiteral("lecture de %1 impossible\u00A0: %2")
-                                   .arg(lecture, QFile::exists(nom) ? QStringLiteral("accès refusé")
+                                   .arg(Lecture, QFile::exists(nom) ? QStringLiteral("accès refusé")
                                                                     : QStringLiteral("fichier introuvable")));
         Source = &Fichier;
         if (!Fichier.isSequential() && nom != u"-")
             return;
         if (!Copie.open())
-            throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(lecture, Copie.errorString()));
+            throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(Lecture, Copie.errorString()));
         QByteArray bloc(1 << 20, Qt::Uninitialized);
         qint64 lu = 0;
         while ((lu = Fichier.read(bloc.data(), bloc.size())) > 0)
             if (Copie.write(bloc.constData(), lu) != lu)
-                throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(lecture, Copie.errorString()));
+                throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(Lecture, Copie.errorString()));
         if (lu < 0)
-            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible").arg(lecture));
+            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible").arg(Lecture));
         Source = &Copie;
     }
+    QString Lecture; // the file as messages name it
     QFile Fichier;
     QTemporaryFile Copie;
     QIODevice *Source = nullptr;
@@ -136,7 +137,7 @@ int Importer(const TDemande &demande)
     TLecteurCsv lecteur(*source.Source);
     if (lecteur.Codage() == TLecteurCsv::Windows1252)
         Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1 n'est pas en UTF-8\u00A0; il est lu en Windows-1252.")
-                             .arg(nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom)));
+                             .arg(source.Lecture));
 
     ImportCarnet::TOptions options;
     options.Remplacer = demande.Remplacer;
@@ -167,8 +168,6 @@ int Importer(const TDemande &demande)
 
 int Verifier(const TDemande &demande)
 {
-    if (!demande.Arguments.isEmpty())
-        throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
     Afficher(stdout, QStringLiteral("Carnet\u00A0: %1").arg(demande.Carnet));
     BilanCarnet::TBilan bilan;
     try {
@@ -245,8 +244,6 @@ QString Decrire(const TVersion &version)
 
 int Sauvegardes(const TDemande &demande)
 {
-    if (!demande.Arguments.isEmpty())
-        throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
     const QList<TVersion> versions = Versions(demande.Carnet);
     const QString dossier = SauvegardesCarnet::Dossier(demande.Carnet);
     if (versions.isEmpty()) {

@@ -116,11 +116,10 @@ int Lire(const QStringList &arguments, TDemande &demande)
 
 int Executer(const TDemande &demande)
 {
-    if (demande.Commande == u"exporter") {
-        if (!demande.Arguments.isEmpty())
-            throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
+    if (AideCarnet::SansArgument(demande.Commande) && !demande.Arguments.isEmpty())
+        throw ERefusCarnet(QStringLiteral("argument en trop\u00A0: %1").arg(Cite(demande.Arguments[0])));
+    if (demande.Commande == u"exporter")
         return CommandesCarnet::Exporter(demande);
-    }
     if (demande.Commande == u"importer")
         return CommandesCarnet::Importer(demande);
     if (demande.Commande == u"verifier")
