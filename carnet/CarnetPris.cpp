@@ -17,11 +17,12 @@ TCarnetPris::TCarnetPris(const QString &chemin, const TOptions &options)
     if (resultat == TVerrouCarnet::AutreMachine && options.MalgreVerrou)
         resultat = Verrou.PrendreQuandMeme();
     switch (resultat) {
-    case TVerrouCarnet::DejaOuvert:
-        throw ERefusCarnet(QStringLiteral("le carnet %1 est ouvert dans Le Gravolin %2\u00A0: fermez sa fenêtre, puis "
+    case TVerrouCarnet::DejaOuvert: {
+        const QString detenteur = Verrou.DescriptionDetenteur();
+        throw ERefusCarnet(QStringLiteral("le carnet %1 est ouvert dans Le Gravolin%2\u00A0: fermez sa fenêtre, puis "
                                           "recommencez")
-                               .arg(Cite(chemin), Verrou.DescriptionDetenteur())
-                               .replace(QStringLiteral("  "), QStringLiteral(" ")));
+                               .arg(Cite(chemin), detenteur.isEmpty() ? QString() : u' ' + detenteur));
+    }
     case TVerrouCarnet::AutreMachine:
         throw ERefusCarnet(QStringLiteral("le carnet %1 est ouvert dans un autre Gravolin, %2, ou l'a été par une copie "
                                           "arrêtée là-bas. S'il n'y est plus ouvert, «\u00A0--malgre-verrou\u00A0» passe "

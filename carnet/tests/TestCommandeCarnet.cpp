@@ -625,13 +625,15 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre()
     QFETCH(int, statut);
     QFETCH(QString, message);
     QTemporaryDir donnees;
-    const QString carnet = donnees.filePath("peche.adr");
-    const QString cheminVerrou = donnees.filePath(".peche.adr.lock");
+    // Two spaces in a row: the messages quote the path as it is.
+    const QDir dossier(donnees.filePath("mes  carnets"));
+    const QString carnet = dossier.filePath("peche.adr");
+    const QString cheminVerrou = dossier.filePath(".peche.adr.lock");
     const QByteArray avant = FicheAccentuee();
+    QVERIFY(dossier.mkpath("sauvegardes"));
     EcrireOctets(carnet, avant);
     EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
-    QVERIFY(QDir().mkpath(donnees.filePath("sauvegardes")));
-    EcrireOctets(donnees.filePath("sauvegardes/peche-000001-2026-12-01-080000.adr"), avant);
+    EcrireOctets(dossier.filePath("sauvegardes/peche-000001-2026-12-01-080000.adr"), avant);
 
     QProcess tenant;
     if (verrou == "ici") {
@@ -650,6 +652,9 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre()
     if (statut != 0) {
         QVERIFY2(resultat.Erreurs.contains(message) && resultat.Erreurs.contains("Le carnet est inchangé."),
                  qPrintable(resultat.Erreurs));
+        if (verrou != "tube")
+            QVERIFY2(resultat.Erreurs.contains(QStringLiteral("le carnet «\u00A0%1\u00A0» est ouvert").arg(carnet)),
+                     qPrintable(resultat.Erreurs));
         QCOMPARE(LireOctets(carnet), avant);
     } else {
         QVERIFY2(resultat.Sortie.contains(u"1\u00A0fiche ajoutée"), qPrintable(resultat.Sortie));
