@@ -1,9 +1,9 @@
 #include "TraceCarnets.h"
 
 #include "AppelsSysteme.h"
+#include "CheminFichier.h"
 #include "ECarnetIntrouvable.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -112,10 +112,7 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noex
 
 QString DossierEtat()
 {
-    QString etat = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    if (etat.isEmpty() || QDir::isRelativePath(etat))
-        etat = QDir::homePath() + QStringLiteral("/.local/state");
-    return etat + QStringLiteral("/gravolin");
+    return DossierXdg("XDG_STATE_HOME", QStringLiteral(".local/state")) + QStringLiteral("/gravolin");
 }
 
 FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent)
