@@ -2,6 +2,7 @@
 // output and standard error. Every run names its logbook or a scratch data
 // folder, so the machine's own logbook is never touched.
 
+#include "SupportDisqueMemoire.h"
 #include "SupportOctets.h"
 #include "SupportRoot.h"
 #include "TFiche.h"
@@ -108,6 +109,7 @@ private slots:
     void echecDitPourquoiSansTuerLaCommande();
     void ajoutPlusGrandQueLaMemoire();
     void ajoutRefuseEnCoursDeRouteNeLaisseRien();
+    void ajoutSurUnDisquePleinNeLaisseRien();
     void importerLEntreeStandardEnWindows1252();
     void importerDUnTube();
     void remplacerSansTerminalDemandeOui();
@@ -511,6 +513,25 @@ void TestCommandeCarnet::ajoutRefuseEnCoursDeRouteNeLaisseRien()
     QVERIFY2(resultat.Erreurs.contains(u"ligne 5002"), qPrintable(resultat.Erreurs));
     QCOMPARE(LireOctets(donnees.filePath("peche.adr")), avant);
     QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"long.csv", "peche.adr"}));
+}
+
+// The disk fills while the rows are being written: the same.
+void TestCommandeCarnet::ajoutSurUnDisquePleinNeLaisseRien()
+{
+    GRAVOLIN_EXIGER_ROOT("monte un petit disque tmpfs");
+    TDisqueMemoire disque(4 << 20);
+    QVERIFY2(disque.EstMonte(), qPrintable(disque.Erreur()));
+    const QString carnet = disque.Chemin("peche.adr");
+    const QByteArray avant = FicheAccentuee().repeated(3);
+    EcrireOctets(carnet, avant);
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("grand.csv"), EnTeteCsv + QByteArray("a;;;;\r\n").repeated(10000)); // 12.8 MB
+    const TResultat resultat = Lancer({"importer", "grand.csv", "--carnet", carnet}, donnees.path());
+    QCOMPARE(resultat.Statut, 1);
+    QVERIFY2(resultat.Erreurs.contains(u"disque plein") && resultat.Erreurs.contains(u"Le carnet est inchangé."),
+             qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(carnet), avant);
+    QCOMPARE(QDir(disque.Chemin()).entryList(QDir::Files | QDir::Hidden), QStringList{"peche.adr"});
 }
 
 void TestCommandeCarnet::importerLEntreeStandardEnWindows1252()
