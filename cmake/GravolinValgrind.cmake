@@ -20,7 +20,9 @@ function(gravolin_valgrind cible)
     set_tests_properties(valgrind_${cible} PROPERTIES
         LABELS "sans-asan;valgrind"
         # The remembered logbooks go to the build folder, never to the home.
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/etat"
+        # PCRE2's JIT scans past a subject's end on purpose, in code Memcheck
+        # cannot name and that differs by processor: the interpreter is judged.
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/etat"
         TIMEOUT 900)
     get_test_property(${cible} SKIP_REGULAR_EXPRESSION saut)
     if(saut)
