@@ -389,7 +389,7 @@ void TestCommandeCarnet::sortieEcriteSansEtreRemplacee()
 
 // As root, a replace through a temporary file would put a regular file in
 // the device's place: here in a private /dev, so that the machine's own is
-// never at stake.
+// never at stake. stat and unshare speak the C locale, whatever the caller's.
 void TestCommandeCarnet::sortieDevNullEnRootDansUnEspaceDeMontagePrive()
 {
     GRAVOLIN_EXIGER_ROOT("un /dev privé se monte en root");
@@ -399,7 +399,7 @@ void TestCommandeCarnet::sortieDevNullEnRootDansUnEspaceDeMontagePrive()
     const QString carnet = donnees.filePath("peche.adr");
     EcrireOctets(carnet, FicheAccentuee());
     const TResultat resultat = LancerShell(
-        "unshare -m --propagation private sh -c 'mount -t tmpfs none /dev && mknod -m 666 /dev/null c 1 3 "
+        "LC_ALL=C unshare -m --propagation private sh -c 'mount -t tmpfs none /dev && mknod -m 666 /dev/null c 1 3 "
         "&& \"$G\" exporter --carnet \"$0\" --sortie /dev/null && stat -c %F /dev/null' "
             + carnet,
         donnees.path());
