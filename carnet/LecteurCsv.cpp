@@ -114,10 +114,15 @@ qsizetype FinSequencesEntieres(QByteArrayView octets)
 void TLecteurCsv::Analyser()
 {
     std::vector<char> bloc(static_cast<std::size_t>(TailleBloc) + 4);
-    qint64 lu = Source_.read(bloc.data(), 4);
+    // A read may stop short of what it asked (a pipe, some network file
+    // systems): the mark would go unseen in its first byte alone.
+    qint64 debutLu = 0;
+    qint64 lu = 0;
+    while (debutLu < 4 && (lu = Source_.read(bloc.data() + debutLu, 4 - debutLu)) > 0)
+        debutLu += lu;
     if (lu < 0)
         throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
-    const QByteArrayView debut(bloc.data(), lu);
+    const QByteArrayView debut(bloc.data(), debutLu);
     if (debut.startsWith("\xff\xfe"))
         Codage_ = Utf16LE;
     else if (debut.startsWith("\xfe\xff"))
@@ -237,7 +242,12 @@ void TLecteurCsv::ChoisirSeparateur()
                 return i;
         return qsizetype(-1);
     };
-    while (finPremiere() < 0 && Remplir()) {
+    // A CR last in the buffer may be the first half of a CR LF.
+    auto entiere = [&] {
+        const qsizetype fin = finPremiere();
+        return fin >= 0 && (Tampon_[fin] != u'\r' || fin + 1 < Tampon_.size());
+    };
+    while (!entiere() && Remplir()) {
         if (Tampon_.size() > PlusLongueLigne)
             break;
     }

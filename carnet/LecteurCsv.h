@@ -35,8 +35,10 @@ public:
     explicit TLecteurCsv(QIODevice &source);
 
     TCodage Codage() const { return Codage_; }
-    // At least as many as the rows left to read: a reading of the whole
-    // file of its own, for a caller that makes a table once at its size.
+    // About as many as the rows left to read, for a caller that makes a
+    // table once at its size: a reading of the whole file of its own. A
+    // quote inside an unquoted field (a"b) is counted as opening one, so a
+    // file with such fields may have more rows than this.
     qsizetype LignesAuPlus();
 
     // The next row; false at the end of the file.
