@@ -3,6 +3,7 @@
 #include "AppelsSysteme.h"
 #include "CheminReel.h"
 #include "ERefusCarnet.h"
+#include "IdentiteCarnet.h"
 #include "MessagesSysteme.h"
 #include "SauvegardesCarnet.h"
 
@@ -18,10 +19,7 @@ namespace SauvegardeAvantRemplacement {
 
 QString Chemin(const QString &carnet)
 {
-    const QFileInfo info(carnet);
-    const QString suffixe = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    return SauvegardesCarnet::Dossier(carnet) + u'/' + info.completeBaseName() + QStringLiteral("-avant-remplacement")
-        + suffixe;
+    return TIdentiteCarnet(carnet).CheminAvantRemplacement();
 }
 
 void Ajouter(const QString &carnet)

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The version that "importer --remplacer" replaces, kept in sauvegardes/
-// under a name of its own ("peche-avant-remplacement.adr"), apart from the
+// under a name of its own ("peche.adr.avant-remplacement.adr"), apart from the
 // ten that every save rotates: it stays until the next replacement.
 namespace SauvegardeAvantRemplacement {
 

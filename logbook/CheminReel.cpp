@@ -1,5 +1,7 @@
 #include "CheminReel.h"
 
+#include "IdentiteCarnet.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,9 +38,7 @@ int PartieExistante(QString &partie, struct stat &etat, bool lienCommeTel)
 
 QString Cible(const QString &chemin)
 {
-    const QFileInfo info(chemin);
-    const QString canonique = info.canonicalFilePath();
-    return canonique.isEmpty() ? info.absoluteFilePath() : canonique;
+    return TIdentiteCarnet(chemin).Chemin();
 }
 
 }

@@ -18,7 +18,8 @@ bool LienCasse(const QString &chemin);
 // when nothing of the path exists).
 int PartieExistante(QString &partie, struct stat &etat, bool lienCommeTel);
 
-// The file that a save at chemin replaces: the link's target for a link.
+// The file that a save at chemin replaces: the link's target for a link,
+// as TIdentiteCarnet names it.
 QString Cible(const QString &chemin);
 
 }

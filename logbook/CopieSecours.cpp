@@ -1,6 +1,7 @@
 #include "CopieSecours.h"
 
 #include "AppelsSysteme.h"
+#include "IdentiteCarnet.h"
 #include "NomsHorodates.h"
 #include "TraceCarnets.h"
 
@@ -21,15 +22,18 @@ const QString SuffixeOrigine = QStringLiteral(".origine");
 const QByteArray CleCarnet = "carnet=";
 const QByteArray CleCondensat = "condensat=";
 
+// In a folder of its own, a copy is named after its logbook; in the
+// temporary folder, after the program too. Earlier copies were all named
+// "peche-…" whatever the logbook: their companion tells whose they are.
 struct TLieu {
     QString Dossier;
-    QString Radical;
+    QString Prefixe;
 };
 
 QList<TLieu> Lieux()
 {
-    return {{TraceCarnets::DossierEtat() + QStringLiteral("/secours"), QStringLiteral("peche")},
-            {QDir::tempPath(), QStringLiteral("gravolin-secours-peche")}};
+    return {{TraceCarnets::DossierEtat() + QStringLiteral("/secours"), QString()},
+            {QDir::tempPath(), QStringLiteral("gravolin-secours-")}};
 }
 
 // Writes debut then fin to the new file fd, flushed to disk, and closes
@@ -71,29 +75,31 @@ std::optional<TCopie> LireOrigine(const QString &companion)
     return copie;
 }
 
-QList<TCopie> CopiesDe(const QString &carnet)
+QList<TCopie> CopiesDe(const TIdentiteCarnet &carnet)
 {
     QList<TCopie> copies;
     for (const TLieu &lieu : Lieux()) {
         const QDir dossier(lieu.Dossier);
         const QStringList noms =
-            dossier.entryList({lieu.Radical + QStringLiteral("-*.adr") + SuffixeOrigine}, QDir::Files | QDir::Hidden);
+            dossier.entryList({lieu.Prefixe + QStringLiteral("*.adr") + SuffixeOrigine}, QDir::Files | QDir::Hidden);
         for (const QString &nom : noms) {
-            if (std::optional<TCopie> copie = LireOrigine(dossier.filePath(nom)); copie && copie->Carnet == carnet)
+            if (std::optional<TCopie> copie = LireOrigine(dossier.filePath(nom));
+                copie && TIdentiteCarnet(copie->Carnet) == carnet)
                 copies << *copie;
         }
     }
     return copies;
 }
 
-QString EcrireDans(const TLieu &lieu, const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste,
-                   const QByteArray &condensat)
+QString EcrireDans(const TLieu &lieu, const TIdentiteCarnet &carnet, std::span<const TFiche> fiches,
+                   QByteArrayView reste, const QByteArray &condensat)
 {
     if (AppelsSysteme::CreerDossiers(lieu.Dossier) != 0)
         return {};
     QString chemin;
     // Dated by the C library alone: this also runs from exit()'s handlers.
-    AppelsSysteme::TDescripteur fd(NomsHorodates::CreerHorodate(lieu.Dossier, lieu.Radical, std::time(nullptr), chemin));
+    AppelsSysteme::TDescripteur fd(
+        NomsHorodates::CreerHorodate(lieu.Dossier, lieu.Prefixe + carnet.Radical(), std::time(nullptr), chemin));
     if (!fd.EstOuvert())
         return {};
     const QByteArrayView octets(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes()));
@@ -105,7 +111,7 @@ QString EcrireDans(const TLieu &lieu, const QString &carnet, std::span<const TFi
     // would not be offered back.
     const QByteArray companion = QFile::encodeName(chemin + SuffixeOrigine);
     AppelsSysteme::TDescripteur origine(::open(companion.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (origine.EstOuvert() && !EcrireSurDisque(origine, Origine(carnet, condensat)))
+    if (origine.EstOuvert() && !EcrireSurDisque(origine, Origine(carnet.Chemin(), condensat)))
         ::unlink(companion.constData());
     AppelsSysteme::SynchroniserDossier(lieu.Dossier);
     return chemin;
@@ -117,10 +123,11 @@ QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArray
                const QByteArray &condensat) noexcept
 {
     try {
-        const QList<TCopie> avant = CopiesDe(carnet);
+        const TIdentiteCarnet identite(carnet);
+        const QList<TCopie> avant = CopiesDe(identite);
         QString chemin;
         for (const TLieu &lieu : Lieux()) {
-            chemin = EcrireDans(lieu, carnet, fiches, reste, condensat);
+            chemin = EcrireDans(lieu, identite, fiches, reste, condensat);
             if (!chemin.isEmpty())
                 break;
         }
@@ -138,7 +145,7 @@ QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArray
 std::optional<TCopie> Trouver(const QString &carnet)
 {
     std::optional<TCopie> derniere;
-    for (const TCopie &copie : CopiesDe(carnet)) {
+    for (const TCopie &copie : CopiesDe(TIdentiteCarnet(carnet))) {
         if (!derniere || copie.Quand > derniere->Quand
             || (copie.Quand == derniere->Quand && copie.Chemin > derniere->Chemin))
             derniere = copie;

@@ -13,7 +13,7 @@
 // The recovery copy: what the user typed, written aside when the logbook
 // itself cannot be saved, and offered back at the next opening.
 //
-// A copy is a logbook file of its own ("peche-2026-12-15-120100.adr", in
+// A copy is a logbook file of its own ("peche.adr.2026-12-15-120100.adr", in
 // the logbook's format, readable by anything that reads a logbook), in
 // $XDG_STATE_HOME/gravolin/secours/ (~/.local/state by default), else in
 // the system's temporary folder. Beside it, "….adr.origine" says which

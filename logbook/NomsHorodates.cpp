@@ -19,7 +19,7 @@ QString Horodatage(std::time_t quand)
 
 QString NomHorodate(const QString &radical, std::time_t quand, int rang)
 {
-    QString nom = radical + QLatin1Char('-') + Horodatage(quand);
+    QString nom = radical + Horodatage(quand);
     if (rang > 1)
         nom += QLatin1Char('-') + QString::number(rang);
     return nom + QLatin1String(".adr");

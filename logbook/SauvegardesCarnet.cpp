@@ -1,6 +1,7 @@
 #include "SauvegardesCarnet.h"
 
 #include "AppelsSysteme.h"
+#include "IdentiteCarnet.h"
 #include "NomsHorodates.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,55 +23,83 @@ namespace {
 
 constexpr int ChiffresNumero = 6;
 
-QString Radical(const QString &carnet)
-{
-    return QFileInfo(carnet).completeBaseName();
-}
-
-// The number in "peche-000123-2026-12-15-083839.adr", or -1 for any other
-// name. Read by hand: a save at the end of the program, in an exit
-// handler, must not depend on Qt's regular expressions.
-std::int64_t NumeroDe(QStringView nom, QStringView radical)
+// The number in "peche.adr.000123.2026-12-15-083839.adr" (separateur '.',
+// after the radical "peche.adr.") or in the older "peche-000123-…" ('-',
+// after "peche-"), or -1 for any other name. Read by hand: a save at the
+// end of the program, in an exit handler, must not depend on Qt's regular
+// expressions.
+std::int64_t NumeroDe(QStringView nom, QStringView radical, QChar separateur)
 {
     constexpr QStringView FormeDate = u"0000-00-00-000000.adr";
-    if (!nom.startsWith(radical) || !nom.sliced(radical.size()).startsWith(u'-'))
+    if (!nom.startsWith(radical))
         return -1;
-    nom = nom.sliced(radical.size() + 1);
-    const qsizetype tiret = nom.indexOf(u'-');
-    if (tiret < ChiffresNumero || tiret > 18 || nom.size() != tiret + 1 + FormeDate.size())
+    nom = nom.sliced(radical.size());
+    const qsizetype fin = nom.indexOf(separateur);
+    if (fin < ChiffresNumero || fin > 18 || nom.size() != fin + 1 + FormeDate.size())
         return -1;
     for (qsizetype i = 0; i < nom.size(); ++i) {
-        const QChar attendu = i < tiret ? u'0' : i == tiret ? u'-' : FormeDate[i - tiret - 1];
+        const QChar attendu = i < fin ? u'0' : i == fin ? separateur : FormeDate[i - fin - 1];
         if (attendu == u'0' ? !(nom[i] >= u'0' && nom[i] <= u'9') : nom[i] != attendu)
             return -1;
     }
-    return nom.first(tiret).toLongLong();
+    return nom.first(fin).toLongLong();
+}
+
+struct TNumerotee {
+    std::int64_t Numero;
+    QString Chemin;
+    bool CarnetInconnu;
+};
+
+// True when no other file in the logbook's folder has its stem: the
+// backups named after that stem are then its own.
+bool SeulDeSonRadical(const TIdentiteCarnet &carnet, const QString &radical)
+{
+    DIR *liste = ::opendir(QFile::encodeName(carnet.Dossier()).constData());
+    if (!liste)
+        return false;
+    bool seul = true;
+    while (const dirent *entree = ::readdir(liste)) {
+        const QString nom = QFile::decodeName(entree->d_name);
+        if (nom != carnet.Nom() && QFileInfo(nom).completeBaseName() == radical)
+            seul = false;
+    }
+    ::closedir(liste);
+    return seul;
 }
 
 // The backups of carnet, highest number first.
-std::vector<std::pair<std::int64_t, QString>> Numerotees(const QString &carnet)
+std::vector<TNumerotee> Numerotees(const TIdentiteCarnet &carnet)
 {
-    std::vector<std::pair<std::int64_t, QString>> sauvegardes;
-    const QString dossier = Dossier(carnet);
-    const QString radical = Radical(carnet);
+    std::vector<TNumerotee> sauvegardes;
+    const QString dossier = carnet.DossierSauvegardes();
+    const QString radical = carnet.Radical();
+    const QString ancienRadical = QFileInfo(carnet.Nom()).completeBaseName();
     DIR *liste = ::opendir(QFile::encodeName(dossier).constData());
     if (!liste)
         return sauvegardes;
+    std::optional<bool> seul;
     while (const dirent *entree = ::readdir(liste)) {
         const QString nom = QFile::decodeName(entree->d_name);
-        if (const std::int64_t numero = NumeroDe(nom, radical); numero >= 0)
-            sauvegardes.push_back({numero, dossier + QLatin1Char('/') + nom});
+        if (const std::int64_t numero = NumeroDe(nom, radical, u'.'); numero >= 0) {
+            sauvegardes.push_back({numero, dossier + u'/' + nom, false});
+        } else if (const std::int64_t ancien = NumeroDe(nom, QString(ancienRadical + u'-'), u'-'); ancien >= 0) {
+            if (!seul)
+                seul = SeulDeSonRadical(carnet, ancienRadical);
+            sauvegardes.push_back({ancien, dossier + u'/' + nom, !*seul});
+        }
     }
     ::closedir(liste);
-    std::sort(sauvegardes.begin(), sauvegardes.end(), std::greater<>());
+    std::sort(sauvegardes.begin(), sauvegardes.end(), [](const TNumerotee &a, const TNumerotee &b) {
+        return a.Numero != b.Numero ? a.Numero > b.Numero : a.Chemin > b.Chemin;
+    });
     return sauvegardes;
 }
 
-QString Nom(const QString &carnet, std::int64_t numero, std::time_t quand)
+QString Nom(const TIdentiteCarnet &carnet, std::int64_t numero, std::time_t quand)
 {
     return NomsHorodates::NomHorodate(
-        Radical(carnet) + QLatin1Char('-') + QStringLiteral("%1").arg(numero, ChiffresNumero, 10, QLatin1Char('0')),
-        quand, 1);
+        carnet.Radical() + QStringLiteral("%1").arg(numero, ChiffresNumero, 10, QLatin1Char('0')) + u'.', quand, 1);
 }
 
 // For file systems without hard links, or a folder on another one: a
@@ -107,20 +136,21 @@ bool Copier(const QString &carnet, const QString &chemin)
 
 QString Dossier(const QString &carnet)
 {
-    return QFileInfo(carnet).absolutePath() + QStringLiteral("/sauvegardes");
+    return TIdentiteCarnet(carnet).DossierSauvegardes();
 }
 
 QList<TSauvegarde> Lister(const QString &carnet)
 {
     QList<TSauvegarde> sauvegardes;
-    for (const auto &[numero, chemin] : Numerotees(carnet)) {
-        const QFileInfo fichier(chemin);
+    for (const TNumerotee &numerotee : Numerotees(TIdentiteCarnet(carnet))) {
+        const QFileInfo fichier(numerotee.Chemin);
         if (!fichier.isFile() || fichier.isSymLink())
             continue;
         const QString nom = fichier.fileName();
         TSauvegarde sauvegarde;
-        sauvegarde.Chemin = chemin;
-        sauvegarde.Numero = numero;
+        sauvegarde.Chemin = numerotee.Chemin;
+        sauvegarde.Numero = numerotee.Numero;
+        sauvegarde.CarnetInconnu = numerotee.CarnetInconnu;
         sauvegarde.Quand = QDateTime::fromString(nom.sliced(nom.size() - 21, 17), QStringLiteral("yyyy-MM-dd-HHmmss"));
         sauvegarde.Taille = fichier.size();
         sauvegardes.push_back(sauvegarde);
@@ -131,20 +161,21 @@ QList<TSauvegarde> Lister(const QString &carnet)
 QString Ajouter(const QString &carnet, std::time_t quand) noexcept
 {
     try {
-        const QString dossier = Dossier(carnet);
+        const TIdentiteCarnet identite(carnet);
+        const QString dossier = identite.DossierSauvegardes();
         if (AppelsSysteme::CreerDossiers(dossier) != 0)
             return {};
-        const auto existantes = Numerotees(carnet);
+        const auto existantes = Numerotees(identite);
         // After the highest number ever kept: removed ones are below it.
-        std::int64_t numero = existantes.empty() ? 1 : existantes.front().first + 1;
-        const QByteArray source = QFile::encodeName(carnet);
+        std::int64_t numero = existantes.empty() ? 1 : existantes.front().Numero + 1;
+        const QByteArray source = QFile::encodeName(identite.Chemin());
         for (;; ++numero) {
-            const QString chemin = dossier + QLatin1Char('/') + Nom(carnet, numero, quand);
+            const QString chemin = dossier + QLatin1Char('/') + Nom(identite, numero, quand);
             if (::link(source.constData(), QFile::encodeName(chemin).constData()) == 0)
                 return chemin;
             if (errno == EEXIST)
                 continue;
-            return Copier(carnet, chemin) ? chemin : QString();
+            return Copier(identite.Chemin(), chemin) ? chemin : QString();
         }
     } catch (...) {
         return {};
@@ -154,14 +185,18 @@ QString Ajouter(const QString &carnet, std::time_t quand) noexcept
 bool Elaguer(const QString &carnet) noexcept
 {
     try {
-        if (::access(QFile::encodeName(Dossier(carnet)).constData(), F_OK) == 0
-            && ::access(QFile::encodeName(Dossier(carnet)).constData(), R_OK) != 0)
+        const TIdentiteCarnet identite(carnet);
+        const QByteArray dossier = QFile::encodeName(identite.DossierSauvegardes());
+        if (::access(dossier.constData(), F_OK) == 0 && ::access(dossier.constData(), R_OK) != 0)
             return false;
-        const auto sauvegardes = Numerotees(carnet);
         bool tout = true;
-        for (std::size_t i = NombreGardees; i < sauvegardes.size(); ++i)
-            if (::unlink(QFile::encodeName(sauvegardes[i].second).constData()) != 0 && errno != ENOENT)
+        int gardees = 0;
+        for (const TNumerotee &sauvegarde : Numerotees(identite)) {
+            if (sauvegarde.CarnetInconnu || ++gardees <= NombreGardees)
+                continue;
+            if (::unlink(QFile::encodeName(sauvegarde.Chemin).constData()) != 0 && errno != ENOENT)
                 tout = false;
+        }
         return tout;
     } catch (...) {
         return false;

@@ -8,10 +8,17 @@
 #include <ctime>
 
 // The versions a save replaces, kept in sauvegardes/ beside the logbook as
-// "peche-000123-AAAA-MM-JJ-HHMMSS.adr": the logbook's own name, a number
-// that only grows (the order, whatever the clock does), and the local time
-// of the save for the reader. Restoring one is copying it over the logbook.
-// A backup is a bonus: nothing here ever fails or delays a save.
+// "peche.adr.000123.AAAA-MM-JJ-HHMMSS.adr": the logbook's full name, a
+// number that only grows (the order, whatever the clock does), and the
+// local time of the save for the reader. Restoring one is copying it over
+// the logbook. A backup is a bonus: nothing here ever fails or delays a
+// save.
+//
+// Earlier versions named them after the stem, "peche-000123-….adr", which
+// "peche.adr" and "peche.bak" shared. Such a backup belongs to the
+// logbook that is alone with its stem in its folder; when there are
+// several, it is listed for each as of an unknown logbook, and never
+// removed.
 namespace SauvegardesCarnet {
 
 inline constexpr int NombreGardees = 10;
@@ -21,6 +28,7 @@ struct TSauvegarde {
     std::int64_t Numero = 0;
     QDateTime Quand; // from the name: local time as it was then
     std::int64_t Taille = 0;
+    bool CarnetInconnu = false; // an old name that several logbooks share
 };
 
 QString Dossier(const QString &carnet);
@@ -36,7 +44,7 @@ QList<TSauvegarde> Lister(const QString &carnet);
 QString Ajouter(const QString &carnet, std::time_t quand) noexcept;
 
 // Removes all but the NombreGardees backups of highest number; a file of
-// any other name is never touched. False when one could not be removed.
+// any other name, or of an unknown logbook, is never touched. False when one could not be removed.
 bool Elaguer(const QString &carnet) noexcept;
 
 }

@@ -3,6 +3,7 @@
 #include "AppelsSysteme.h"
 #include "CheminFichier.h"
 #include "ECarnetIntrouvable.h"
+#include "IdentiteCarnet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,12 @@ QString Fichier()
 }
 
 QByteArray Cle(const QString &carnet)
+{
+    return TIdentiteCarnet(carnet).Cle();
+}
+
+// Earlier versions keyed a logbook by its path as given, links and all.
+QByteArray AncienneCle(const QString &carnet)
 {
     return QFile::encodeName(QFileInfo(carnet).absoluteFilePath()).toPercentEncoding("/");
 }
@@ -71,7 +78,10 @@ std::optional<TTrace> TraceParmi(const QList<QByteArray> &lignes, const QByteArr
 std::optional<TTrace> Lire(const QString &carnet) noexcept
 {
     try {
-        return TraceParmi(Lignes(), Cle(carnet));
+        const QList<QByteArray> lignes = Lignes();
+        if (const auto trace = TraceParmi(lignes, Cle(carnet)))
+            return trace;
+        return TraceParmi(lignes, AncienneCle(carnet));
     } catch (...) {
     }
     return std::nullopt;

@@ -9,8 +9,8 @@
 
 // What the program remembers of the logbooks it has loaded or saved, in
 // $XDG_STATE_HOME/gravolin/ (~/.local/state by default), keyed by the
-// logbook's absolute path: a logbook that was there and is missing now is
-// told from a first run.
+// logbook's identity (TIdentiteCarnet): a logbook that was there and is
+// missing now is told from a first run.
 namespace TraceCarnets {
 
 struct TTrace {

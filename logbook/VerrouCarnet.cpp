@@ -1,6 +1,7 @@
 #include "VerrouCarnet.h"
 
 #include "AppelsSysteme.h"
+#include "IdentiteCarnet.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -71,8 +72,7 @@ TVerrouCarnet::~TVerrouCarnet()
 
 QString TVerrouCarnet::CheminVerrou(const QString &carnet)
 {
-    const QFileInfo info(carnet);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+    return TIdentiteCarnet(carnet).CheminVerrou();
 }
 
 TVerrouCarnet::TResultat TVerrouCarnet::Prendre()

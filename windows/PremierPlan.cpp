@@ -1,5 +1,7 @@
 #include "PremierPlan.h"
 
+#include "IdentiteCarnet.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@
 QByteArray TPremierPlan::CheminSocket(const QString &carnet)
 {
     const QByteArray empreinte =
-        QCryptographicHash::hash(QFile::encodeName(carnet), QCryptographicHash::Sha256).toHex().left(24);
+        QCryptographicHash::hash(TIdentiteCarnet(carnet).Cle(), QCryptographicHash::Sha256).toHex().left(24);
     const QString execution = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     const QString nom = !execution.isEmpty() && QDir::isAbsolutePath(execution)
         ? execution + QStringLiteral("/gravolin-") + QLatin1String(empreinte)

@@ -167,6 +167,7 @@ private slots:
     void csvSansFicheNEcritRien();
     void remplacerDitCeQuiChangeEtGardeLAncien();
     void remplacerRefuseNEcritRien();
+    void remplacerParUnLienGardeACoteDuVrai();
     void octetsApresLaDerniereFicheGardes_data();
     void octetsApresLaDerniereFicheGardes();
     void ajouterUnExportModifieEstRefuse();
@@ -517,6 +518,29 @@ void TestCarnetCoeur::remplacerRefuseNEcritRien()
     QVERIFY2(refus.contains("abandonné"), qPrintable(refus));
     QCOMPARE(LireOctets(chemin), avant);
     QVERIFY(!QFile::exists(SauvegardeAvantRemplacement::Chemin(chemin)));
+}
+
+// Through a link to the logbook, the replaced version goes where its
+// backups go, beside the real file, named after it.
+void TestCarnetCoeur::remplacerParUnLienGardeACoteDuVrai()
+{
+    QTemporaryDir dossier;
+    QVERIFY(QDir(dossier.path()).mkpath("documents"));
+    QVERIFY(QDir(dossier.path()).mkpath("gravolin"));
+    const QString vrai = dossier.filePath("documents/carnet.adr");
+    const QString lien = dossier.filePath("gravolin/peche.adr");
+    const QByteArray avant = Carnet({{"1/06", "0", "", "\xc9tang", ""}});
+    EcrireOctets(vrai, avant);
+    QVERIFY(QFile::link("../documents/carnet.adr", lien));
+    ImportCarnet::TOptions remplacer;
+    remplacer.Remplacer = true;
+    remplacer.Confirmer = [](const QString &) { return true; };
+    QVERIFY(ImportCarnet::Importer(lien, ImportCarnet::FichesDepuisCsv(EnTete + "2/06,,,,\r\n"), remplacer).Ecrit);
+
+    QCOMPARE(SauvegardeAvantRemplacement::Chemin(lien), dossier.filePath("documents/sauvegardes/carnet.adr.avant-remplacement.adr"));
+    QCOMPARE(LireOctets(SauvegardeAvantRemplacement::Chemin(vrai)), avant);
+    QCOMPARE(QDir(dossier.filePath("gravolin")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"peche.adr"});
 }
 
 void TestCarnetCoeur::octetsApresLaDerniereFicheGardes_data()

@@ -75,7 +75,7 @@ QByteArray FicheAccentuee()
 // The backups in a sauvegardes/ folder, newest (highest number) first.
 QStringList SauvegardesListe(const QString &dossier)
 {
-    QStringList noms = QDir(dossier).entryList({"peche-0*.adr"}, QDir::Files, QDir::Name | QDir::Reversed);
+    QStringList noms = QDir(dossier).entryList({"peche.adr.0*.adr"}, QDir::Files, QDir::Name | QDir::Reversed);
     for (QString &nom : noms)
         nom = dossier + '/' + nom;
     return noms;
@@ -654,7 +654,7 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre()
     QVERIFY(dossier.mkpath("sauvegardes"));
     EcrireOctets(carnet, avant);
     EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
-    EcrireOctets(dossier.filePath("sauvegardes/peche-000001-2026-12-01-080000.adr"), avant);
+    EcrireOctets(dossier.filePath("sauvegardes/peche.adr.000001.2026-12-01-080000.adr"), avant);
 
     QProcess tenant;
     if (verrou == "ici") {

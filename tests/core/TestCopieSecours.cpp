@@ -145,8 +145,8 @@ void TestCopieSecours::ouVaLaCopie()
         return;
     const QStringList trouves = QDir(attendu).entryList({QStringLiteral("*.adr")}, QDir::Files);
     QCOMPARE(trouves.size(), 1);
-    const QString radical = lieu == Lieu::Etat ? QStringLiteral("peche") : QStringLiteral("gravolin-secours-peche");
-    QVERIFY2(QRegularExpression(QStringLiteral("^%1-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.adr$").arg(radical)).match(trouves.first()).hasMatch(),
+    const QString radical = lieu == Lieu::Etat ? QStringLiteral("peche\\.adr") : QStringLiteral("gravolin-secours-peche\\.adr");
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1\\.\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.adr$").arg(radical)).match(trouves.first()).hasMatch(),
              qPrintable(trouves.first()));
     const QString copie = QDir(attendu).filePath(trouves.first());
     QCOMPARE(LireOctets(copie), Octets(fiches));

@@ -51,8 +51,8 @@ QByteArray Octets(const std::vector<TFiche> &fiches)
 QList<QByteArray> Sauvegardes(const QString &carnet)
 {
     QDir dossier(SauvegardesCarnet::Dossier(carnet));
-    const QRegularExpression modele(QStringLiteral(R"(^%1-(\d{6,})-\d{4}-\d\d-\d\d-\d{6}\.adr$)")
-                                        .arg(QFileInfo(carnet).completeBaseName()));
+    const QRegularExpression modele(QStringLiteral(R"(^%1\.(\d{6,})\.\d{4}-\d\d-\d\d-\d{6}\.adr$)")
+                                        .arg(QRegularExpression::escape(QFileInfo(carnet).fileName())));
     QList<std::pair<qint64, QString>> noms;
     for (const QString &nom : dossier.entryList(QDir::Files | QDir::Hidden))
         if (const auto trouve = modele.match(nom); trouve.hasMatch())
@@ -254,8 +254,10 @@ void TestRemplacementCarnet::onzeEnregistrementsDixSauvegardes()
     QCOMPARE(LireOctets(Chemin_), Octets(Version(11)));
 
     // A file of any other name in the folder is never removed.
-    const QStringList autres{QStringLiteral("a-garder.adr"), QStringLiteral("peche-1999-01-01-000000.adr"),
-                             QStringLiteral("peche-000001-1999-01-01-000000.adr.txt"), QStringLiteral("peche-1-1999-01-01-000000.adr")};
+    const QStringList autres{QStringLiteral("a-garder.adr"), QStringLiteral("peche.adr.1999-01-01-000000.adr"),
+                             QStringLiteral("peche.adr.000001.1999-01-01-000000.adr.txt"),
+                             QStringLiteral("peche.adr.1.1999-01-01-000000.adr"),
+                             QStringLiteral("peche.adr-000001-1999-01-01-000000.adr")};
     for (const QString &autre : autres)
         EcrireOctets(SauvegardesCarnet::Dossier(Chemin_) + QLatin1Char('/') + autre, "mien");
     FichierFiches::Enregistrer(Chemin_, Version(12), {}, empreinte);
@@ -273,7 +275,7 @@ void TestRemplacementCarnet::sauvegardeParLienSansCopie()
     FichierFiches::Enregistrer(Chemin_, Version(2), {}, avant);
     const QStringList noms = QDir(SauvegardesCarnet::Dossier(Chemin_)).entryList(QDir::Files);
     QCOMPARE(noms.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral(R"(^peche-000001-\d{4}-\d\d-\d\d-\d{6}\.adr$)")).match(noms.first()).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(^peche\.adr\.000001\.\d{4}-\d\d-\d\d-\d{6}\.adr$)")).match(noms.first()).hasMatch(),
              qPrintable(noms.first()));
     // The very file that was replaced, not a copy of it.
     struct stat etat {};
@@ -378,7 +380,7 @@ void TestRemplacementCarnet::horlogeQuiReculeGardeLesDernieres()
     const QString dossier = SauvegardesCarnet::Dossier(Chemin_);
     QVERIFY(QDir().mkpath(dossier));
     for (int n = 1; n <= 3; ++n)
-        EcrireOctets(dossier + QStringLiteral("/peche-%1-2099-12-31-2359%2.adr").arg(n, 6, 10, QLatin1Char('0')).arg(n + 10),
+        EcrireOctets(dossier + QStringLiteral("/peche.adr.%1.2099-12-31-2359%2.adr").arg(n, 6, 10, QLatin1Char('0')).arg(n + 10),
                      "venue du futur");
 
     EcrireOctets(Chemin_, Octets(Version(0)));

@@ -602,12 +602,12 @@ void TestTableFiches::octetsApresLaDerniereFicheGardes()
 // empty folder. The logbook seen there before is missing, not empty.
 void TestTableFiches::carnetDisparuNEstPasUnCarnetVide()
 {
-    const QString disque = Dossier_->filePath(QStringLiteral("disque"));
+    // The logbook on a drive reached through a link; unplugged, the mount
+    // point is still there, empty.
     const QString pointDeMontage = Dossier_->filePath(QStringLiteral("point-de-montage"));
-    QVERIFY(QDir().mkpath(disque));
     QVERIFY(QDir().mkpath(pointDeMontage));
     const QString lien = Dossier_->filePath(QStringLiteral("gravolin"));
-    QVERIFY(QFile::link(disque, lien));
+    QVERIFY(QFile::link(pointDeMontage, lien));
     const QString chemin = lien + QStringLiteral("/peche.adr");
     {
         TCarnetFactice carnet(chemin);
@@ -617,8 +617,8 @@ void TestTableFiches::carnetDisparuNEstPasUnCarnetVide()
         carnet.Vue.Saisir(TextesNumero(2));
         carnet.Table.EnregistrerFiches();
     }
-    QVERIFY(QFile::remove(lien));
-    QVERIFY(QFile::link(pointDeMontage, lien));
+    QVERIFY(QDir().rename(pointDeMontage, Dossier_->filePath(QStringLiteral("disque-debranche"))));
+    QVERIFY(QDir().mkpath(pointDeMontage));
 
     TCarnetFactice carnet(chemin);
     try {

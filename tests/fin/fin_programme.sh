@@ -268,7 +268,7 @@ if [ "$cas" = ecran-secours ]; then
     cmp -s "$carnet" "$temp/autre.adr" || echec "la version de l'autre programme a été remplacée"
     copie=$(sed -n 's|.*Copie de secours[^/]*||p' "$temp/gravolin.log")
     nom=$(basename "$copie")
-    echo "$nom" | grep -qE '^peche-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.adr$' || echec "copie de secours sans date : « $copie »"
+    echo "$nom" | grep -qE '^peche\.adr\.[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.adr$' || echec "copie de secours sans date : « $copie »"
     tail -c +513 "$copie" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans la copie de secours"
     grep -q "peche.adr" "$copie.origine" || echec "la copie ne dit pas de quel carnet elle vient"
 elif [ "$cas" = limite-taille ]; then
@@ -281,7 +281,7 @@ elif [ "$cas" = lecture-seule ]; then
     cmp -s "$carnet" "$temp/vide.adr" || echec "le carnet en lecture seule a changé"
     grep -q "n'a pas pu être enregistré" "$temp/gravolin.log" || echec "rien ne dit que l'enregistrement a échoué"
     copie=$(sed -n 's|.*Copie de secours[^/]*||p' "$temp/gravolin.log")
-    case $copie in "$XDG_STATE_HOME"/gravolin/secours/peche-*.adr) ;; *) echec "copie de secours annoncée : « $copie »" ;; esac
+    case $copie in "$XDG_STATE_HOME"/gravolin/secours/peche.adr.*.adr) ;; *) echec "copie de secours annoncée : « $copie »" ;; esac
     [ "$(wc -c <"$copie")" -eq 1280 ] || echec "la copie de secours n'a pas une fiche de 1280 octets"
     tail -c +513 "$copie" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans la copie de secours"
 else
@@ -289,7 +289,7 @@ else
     # Made from exit()'s handlers too, the version kept has its date.
     for sauvegarde in "$dossier"/sauvegardes/*; do
         nom=$(basename "$sauvegarde")
-        echo "$nom" | grep -qE -- '-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.adr$' || echec "sauvegarde sans date : $nom"
+        echo "$nom" | grep -qE -- '\.[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.adr$' || echec "sauvegarde sans date : $nom"
     done
     [ "$(wc -c <"$carnet")" -eq 1280 ] || echec "le carnet n'a plus une fiche de 1280 octets"
     tail -c +513 "$carnet" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans le carnet"

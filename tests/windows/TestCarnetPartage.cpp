@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -255,6 +256,11 @@ void TestCarnetPartage::premierPlanALaDemande()
     appel.Ecouter(carnet);
     QVERIFY(TPremierPlan::Demander(carnet));
     QTRY_VERIFY(premier.isActiveWindow());
+    // Through a link to its folder, it is the same logbook that is asked for.
+    const QString lien = QDir::temp().filePath(QStringLiteral("premier-plan-lien-%1").arg(QCoreApplication::applicationPid()));
+    QVERIFY(QFile::link(QDir::tempPath(), lien));
+    const auto retirerLien = qScopeGuard([&] { QFile::remove(lien); });
+    QVERIFY(TPremierPlan::Demander(lien + u'/' + QFileInfo(carnet).fileName()));
     appel.Arreter();
     QVERIFY(!TPremierPlan::Demander(carnet));
 
