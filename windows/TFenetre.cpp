@@ -46,12 +46,11 @@ TFenetre::TFenetre(const QString &titre, QRect conception, const QColor &fond, c
     setPalette(couleurs);
     setAutoFillBackground(true);
     // Qt places a window by its frame but sizes it by its inside. The
-    // designed size is the smallest: nothing is ever cut off. A larger
-    // window keeps its controls where they were drawn.
-    const QSize concue(Pixels(conception.width() - 2 * BordConception),
-                       Pixels(conception.height() - 2 * BordConception - TitreConception));
-    setMinimumSize(concue);
-    resize(concue);
+    // designed size is the smallest: nothing is ever cut off.
+    Concue_ = QSize(Pixels(conception.width() - 2 * BordConception),
+                    Pixels(conception.height() - 2 * BordConception - TitreConception));
+    setMinimumSize(Concue_);
+    resize(Concue_);
     QPoint position(Pixels(conception.left()), Pixels(conception.top()));
     // Scaled up for large text, the designed place may run off a small
     // screen: the whole window stays on it.
@@ -69,17 +68,23 @@ int TFenetre::Pixels(int pixelsConception) const
     return static_cast<int>(std::lround(pixelsConception * Echelle_));
 }
 
-void TFenetre::Placer(QWidget *controle, const char *nom, QRect conception)
+void TFenetre::Placer(QWidget *controle, const char *nom, QRect conception, unsigned ancres)
 {
     controle->setObjectName(QLatin1String(nom));
-    controle->setGeometry(Pixels(conception.left()), Pixels(conception.top()),
-                          Pixels(conception.width()), Pixels(conception.height()));
+    const QRect place(Pixels(conception.left()), Pixels(conception.top()), Pixels(conception.width()),
+                      Pixels(conception.height()));
+    controle->setGeometry(place);
+    if (ancres != Fixe) {
+        Ancrages_.push_back({controle, ancres, Concue_.width() - place.x() - place.width(),
+                             Concue_.height() - place.y() - place.height(), Concue_.height() - place.y()});
+    }
 }
 
-QPushButton *TFenetre::Bouton(const char *nom, const QString &legende, QRect conception, std::function<void()> clic)
+QPushButton *TFenetre::Bouton(const char *nom, const QString &legende, QRect conception, std::function<void()> clic,
+                              unsigned ancres)
 {
     auto *bouton = new QPushButton(legende, this);
-    Placer(bouton, nom, conception);
+    Placer(bouton, nom, conception, ancres);
     // Enter presses the button that has the focus, as Space does. No
     // button is the window's default: Enter in an edit presses nothing.
     bouton->setAutoDefault(true);
@@ -87,10 +92,10 @@ QPushButton *TFenetre::Bouton(const char *nom, const QString &legende, QRect con
     return bouton;
 }
 
-QLabel *TFenetre::Etiquette(const char *nom, const QString &texte, QRect conception)
+QLabel *TFenetre::Etiquette(const char *nom, const QString &texte, QRect conception, unsigned ancres)
 {
     auto *etiquette = new QLabel(texte, this);
-    Placer(etiquette, nom, conception);
+    Placer(etiquette, nom, conception, ancres);
     EtiquettesAAjuster_.push_back(etiquette);
     return etiquette;
 }
@@ -102,6 +107,23 @@ void TFenetre::showEvent(QShowEvent *evenement)
     // the paint that the screen asks for next.
     if (!EtiquettesAAjuster_.empty())
         QMetaObject::invokeMethod(this, &TFenetre::AjusterEtiquettes, Qt::QueuedConnection);
+}
+
+void TFenetre::resizeEvent(QResizeEvent *evenement)
+{
+    QWidget::resizeEvent(evenement);
+    // From the distances kept, not from the last size: a label grown to
+    // its text keeps its top, and its growth.
+    for (const TAncrage &ancrage : Ancrages_) {
+        QRect place = ancrage.Controle->geometry();
+        if ((ancrage.Ancres & EtireEnLargeur) != 0)
+            place.setWidth(width() - ancrage.Droite - place.x());
+        if ((ancrage.Ancres & EtireEnHauteur) != 0)
+            place.setHeight(height() - ancrage.Bas - place.y());
+        if ((ancrage.Ancres & SuitLeBas) != 0)
+            place.moveTop(height() - ancrage.Haut);
+        ancrage.Controle->setGeometry(place);
+    }
 }
 
 void TFenetre::AjusterEtiquettes()

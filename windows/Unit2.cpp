@@ -20,15 +20,17 @@ TForm2::TForm2()
       Chemin_(CheminFichier()), Verrou_(Chemin_), PremierPlan_(new TPremierPlan(*this))
 {
     setObjectName(QStringLiteral("Form2"));
-    const auto champ = [this](auto *controle, const char *nom, QRect conception) {
-        Placer(controle, nom, conception);
+    // Enlarged, the window gives its room to the fields, « Résultats »
+    // taking the height; what is below it follows the bottom edge.
+    const auto champ = [this](auto *controle, const char *nom, QRect conception, unsigned ancres) {
+        Placer(controle, nom, conception, EtireEnLargeur | ancres);
         return controle;
     };
-    Nom = champ(new TEdit(this), "Nom", QRect(104, 8, 353, 21));
-    Prenom = champ(new TEdit(this), "Prenom", QRect(104, 40, 353, 21));
-    Adresse = champ(new TMemo(this), "Adresse", QRect(104, 72, 353, 185));
-    Telephone = champ(new TEdit(this), "Telephone", QRect(104, 272, 353, 21));
-    EMail = champ(new TEdit(this), "EMail", QRect(104, 304, 353, 21));
+    Nom = champ(new TEdit(this), "Nom", QRect(104, 8, 353, 21), Fixe);
+    Prenom = champ(new TEdit(this), "Prenom", QRect(104, 40, 353, 21), Fixe);
+    Adresse = champ(new TMemo(this), "Adresse", QRect(104, 72, 353, 185), EtireEnHauteur);
+    Telephone = champ(new TEdit(this), "Telephone", QRect(104, 272, 353, 21), SuitLeBas);
+    EMail = champ(new TEdit(this), "EMail", QRect(104, 304, 353, 21), SuitLeBas);
     Adresse->setPlainText(QStringLiteral("Adresse"));
 
     const auto libelle = [](std::size_t k) { return LibellesChamps[k].Nom.toString(); };
@@ -36,8 +38,8 @@ TForm2::TForm2()
     // The designed label carries a trailing space; the field's name does not.
     Label2 = Etiquette("Label2", libelle(1) + u' ', QRect(24, 48, 66, 13));
     Label3 = Etiquette("Label3", libelle(2), QRect(32, 80, 44, 13));
-    Label4 = Etiquette("Label4", libelle(3), QRect(64, 280, 20, 13));
-    Label5 = Etiquette("Label5", libelle(4), QRect(56, 312, 30, 13));
+    Label4 = Etiquette("Label4", libelle(3), QRect(64, 280, 20, 13), SuitLeBas);
+    Label5 = Etiquette("Label5", libelle(4), QRect(56, 312, 30, 13), SuitLeBas);
     // Screen readers name each field after the label beside it.
     Label1->setBuddy(Nom);
     Label2->setBuddy(Prenom);
@@ -48,11 +50,13 @@ TForm2::TForm2()
     for (QLabel *etiquette : {Label1, Label2, Label3, Label4, Label5})
         etiquette->buddy()->setAccessibleName(etiquette->text().trimmed());
 
-    Quitter = Bouton("Quitter", QStringLiteral("&Quitter"), QRect(16, 352, 185, 49), [this] { QuitterClick(); });
-    Premier = Bouton("Premier", QStringLiteral("<<"), QRect(216, 352, 49, 49), [this] { PremierClick(); });
-    Precedent = Bouton("Precedent", QStringLiteral("<"), QRect(280, 352, 49, 49), [this] { PrecedentClick(); });
-    Suivant = Bouton("Suivant", QStringLiteral(">"), QRect(344, 352, 49, 49), [this] { SuivantClick(); });
-    Dernier = Bouton("Dernier", QStringLiteral(">>"), QRect(408, 352, 49, 49), [this] { DernierClick(); });
+    Quitter = Bouton("Quitter", QStringLiteral("&Quitter"), QRect(16, 352, 185, 49), [this] { QuitterClick(); },
+                     SuitLeBas);
+    Premier = Bouton("Premier", QStringLiteral("<<"), QRect(216, 352, 49, 49), [this] { PremierClick(); }, SuitLeBas);
+    Precedent = Bouton("Precedent", QStringLiteral("<"), QRect(280, 352, 49, 49), [this] { PrecedentClick(); },
+                       SuitLeBas);
+    Suivant = Bouton("Suivant", QStringLiteral(">"), QRect(344, 352, 49, 49), [this] { SuivantClick(); }, SuitLeBas);
+    Dernier = Bouton("Dernier", QStringLiteral(">>"), QRect(408, 352, 49, 49), [this] { DernierClick(); }, SuitLeBas);
     // Arrows say nothing to a screen reader, and little to a newcomer.
     const std::pair<QPushButton *, QString> mouvements[] = {
         {Premier, QStringLiteral("Première fiche")},

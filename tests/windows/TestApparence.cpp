@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWindow>
 
 namespace {
 
@@ -65,6 +66,8 @@ private slots:
     void etiquettesNommentLeursChamps();
     void menusContextuelsEnFrancais();
     void memoSansBarresRevientALaLigne();
+    void carnetDessineEtAgrandi_data();
+    void carnetDessineEtAgrandi();
 
 private:
     std::unique_ptr<TBanc> Banc_;
@@ -182,6 +185,76 @@ void TestApparence::memoSansBarresRevientALaLigne()
     QTRY_VERIFY(Form2->Adresse->document()->firstBlock().layout()->lineCount() > 1);
     QVERIFY(!Form2->Adresse->verticalScrollBar()->isVisible());
     QVERIFY(!Form2->Adresse->horizontalScrollBar()->isVisible());
+}
+
+// Each control of the logbook window where it was drawn, and how it
+// follows the window enlarged by half: the fields take the width,
+// « Résultats » the height, and what is below it keeps its distance to the
+// bottom edge; labels and buttons keep their size.
+void TestApparence::carnetDessineEtAgrandi_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QRect>("dessin");
+    QTest::addColumn<bool>("elargi");
+    QTest::addColumn<bool>("allonge");
+    QTest::addColumn<bool>("descend");
+    const auto ligne = [](const char *nom, QRect dessin, bool elargi, bool allonge, bool descend) {
+        QTest::newRow(nom) << QString::fromLatin1(nom) << dessin << elargi << allonge << descend;
+    };
+    ligne("Nom", QRect(104, 8, 353, 21), true, false, false);
+    ligne("Prenom", QRect(104, 40, 353, 21), true, false, false);
+    ligne("Adresse", QRect(104, 72, 353, 185), true, true, false);
+    ligne("Telephone", QRect(104, 272, 353, 21), true, false, true);
+    ligne("EMail", QRect(104, 304, 353, 21), true, false, true);
+    ligne("Label1", QRect(64, 16, 23, 13), false, false, false);
+    ligne("Label2", QRect(24, 48, 66, 13), false, false, false);
+    ligne("Label3", QRect(32, 80, 44, 13), false, false, false);
+    ligne("Label4", QRect(64, 280, 20, 13), false, false, true);
+    ligne("Label5", QRect(56, 312, 30, 13), false, false, true);
+    ligne("Quitter", QRect(16, 352, 185, 49), false, false, true);
+    ligne("Premier", QRect(216, 352, 49, 49), false, false, true);
+    ligne("Precedent", QRect(280, 352, 49, 49), false, false, true);
+    ligne("Suivant", QRect(344, 352, 49, 49), false, false, true);
+    ligne("Dernier", QRect(408, 352, 49, 49), false, false, true);
+}
+
+void TestApparence::carnetDessineEtAgrandi()
+{
+    QFETCH(QString, nom);
+    QFETCH(QRect, dessin);
+    QFETCH(bool, elargi);
+    QFETCH(bool, allonge);
+    QFETCH(bool, descend);
+    const QWidget *controle = Form2->findChild<QWidget *>(nom);
+    QVERIFY(controle != nullptr);
+    const auto pixels = [](int conception) { return qRound(conception * EchelleDemandee()); };
+    const QRect place(pixels(dessin.x()), pixels(dessin.y()), pixels(dessin.width()), pixels(dessin.height()));
+    const QSize concue = Form2->size();
+    QCOMPARE(concue, QSize(pixels(480), pixels(415)));
+    QCOMPARE(Form2->minimumSize(), concue);
+    // Labels grow to their text from their drawn corner.
+    const QRect avant = controle->geometry();
+    if (qobject_cast<const QLabel *>(controle) != nullptr) {
+        QCOMPARE(avant.topLeft(), place.topLeft());
+        QVERIFY(avant.width() >= place.width() && avant.height() >= place.height());
+    } else {
+        QCOMPARE(avant, place);
+    }
+
+    const QSize agrandie = concue * 3 / 2;
+    Form2->windowHandle()->resize(agrandie);
+    QTRY_COMPARE(Form2->size(), agrandie);
+    const QSize ecart = agrandie - concue;
+    const QRect apres = controle->geometry();
+    QCOMPARE(apres.x(), avant.x());
+    QCOMPARE(apres.width(), avant.width() + (elargi ? ecart.width() : 0));
+    QCOMPARE(apres.height(), avant.height() + (allonge ? ecart.height() : 0));
+    QCOMPARE(apres.y(), avant.y() + (descend ? ecart.height() : 0));
+
+    // Back to its drawn size, the window is as drawn again.
+    Form2->windowHandle()->resize(concue);
+    QTRY_COMPARE(Form2->size(), concue);
+    QCOMPARE(controle->geometry(), avant);
 }
 
 GRAVOLIN_TESTS_FENETRES(TestApparence)

@@ -71,7 +71,9 @@ void TestFinitions::iconeEtTaille()
     }
 
     // The size: never smaller than designed (controls would be cut off);
-    // larger, the controls stay where they were drawn.
+    // larger, nothing is cut off either, and the windows without fields
+    // keep their controls where they were drawn (the logbook window's
+    // fields take the room: TestApparence).
     const QSize concue = fenetre->size();
     QCOMPARE(fenetre->minimumSize(), concue);
     QVERIFY(fenetre->maximumWidth() > concue.width() && fenetre->maximumHeight() > concue.height());
@@ -87,9 +89,12 @@ void TestFinitions::iconeEtTaille()
     fenetre->windowHandle()->resize(concue * 2);
     QTRY_COMPARE(fenetre->size(), concue * 2);
     QList<QRect> apres;
-    for (const QWidget *controle : fenetre->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (const QWidget *controle : fenetre->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(fenetre->rect().contains(controle->geometry()), qPrintable(controle->objectName()));
         apres << controle->geometry();
-    QCOMPARE(apres, places);
+    }
+    if (nom != QLatin1String("Form2"))
+        QCOMPARE(apres, places);
 }
 
 void TestFinitions::nomsAccessibles()

@@ -21,8 +21,8 @@ private slots:
     void cleanup();
     void toutTientSurLEcran_data();
     void toutTientSurLEcran();
-    void agrandieSansRienDeplacer_data();
-    void agrandieSansRienDeplacer();
+    void agrandieSansRienRogner_data();
+    void agrandieSansRienRogner();
 
 private:
     std::unique_ptr<TBanc> Banc_;
@@ -94,12 +94,12 @@ void TestPetitEcran::toutTientSurLEcran()
     }
 }
 
-void TestPetitEcran::agrandieSansRienDeplacer_data()
+void TestPetitEcran::agrandieSansRienRogner_data()
 {
     Fenetres();
 }
 
-void TestPetitEcran::agrandieSansRienDeplacer()
+void TestPetitEcran::agrandieSansRienRogner()
 {
     QFETCH(QString, nom);
     TFenetre *fenetre = Montree(nom);
@@ -111,8 +111,16 @@ void TestPetitEcran::agrandieSansRienDeplacer()
 
     fenetre->windowHandle()->resize(concue + QSize(40, 30));
     QTRY_COMPARE(fenetre->size(), concue + QSize(40, 30));
-    for (const QWidget *controle : fenetre->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        QCOMPARE(controle->geometry(), places.value(controle->objectName()));
+    // The logbook window's fields take the room (TestApparence); every
+    // other control is as it was.
+    for (const QWidget *controle : fenetre->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect avant = places.value(controle->objectName());
+        QVERIFY2(fenetre->rect().contains(controle->geometry()), qPrintable(controle->objectName()));
+        if (nom == QLatin1String("Form2"))
+            QVERIFY(controle->width() >= avant.width() && controle->height() >= avant.height());
+        else
+            QCOMPARE(controle->geometry(), avant);
+    }
     // Never smaller than designed.
     fenetre->resize(concue / 2);
     QCOMPARE(fenetre->size(), concue);
