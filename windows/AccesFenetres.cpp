@@ -1,5 +1,6 @@
 #include "AccesFenetres.h"
 
+#include "Annonce.h"
 #include "TFenetre.h"
 #include "Unit3.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 QAccessibleInterface *Fabrique(const QString &, QObject *objet)
 {
+    if (auto *annonce = qobject_cast<TAnnonce *>(objet))
+        return new QAccessibleWidget(annonce, QAccessible::Notification);
     auto *fenetre = qobject_cast<TFenetre *>(objet);
     if (fenetre == nullptr || !fenetre->isWindow())
         return nullptr;
@@ -38,6 +41,15 @@ void Decrire(QWidget *controle, const QString &description)
     controle->setAccessibleDescription(description);
     QAccessibleEvent change(controle, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&change);
+}
+
+void Annoncer(QWidget *depuis, const QString &texte)
+{
+    QWidget *fenetre = depuis->window();
+    auto *annonce = fenetre->findChild<TAnnonce *>(QString(), Qt::FindDirectChildrenOnly);
+    if (annonce == nullptr)
+        annonce = new TAnnonce(fenetre);
+    annonce->Dire(texte);
 }
 
 }

@@ -15,4 +15,8 @@ void InstallerRoles();
 // it that this changed.
 void Decrire(QWidget *controle, const QString &description);
 
+// Has a screen reader say texte now, the focus left where it is, from the
+// window of depuis: a notification that appears there, unseen.
+void Annoncer(QWidget *depuis, const QString &texte);
+
 }

@@ -52,8 +52,9 @@ protected:
         if (raison.isEmpty())
             return;
         Signale_ = true;
-        // The description is what a screen reader reads of the field, now
-        // and when it comes back to it; the tip is for the eyes.
+        // Said by a screen reader now, and read as the field's description
+        // when it comes back to it; the tip is for the eyes.
+        AccesFenetres::Annoncer(this, raison);
         AccesFenetres::Decrire(this, raison);
         QToolTip::showText(this->mapToGlobal(this->cursorRect().bottomLeft()), raison, this);
     }

@@ -115,22 +115,32 @@ void TForm2::SuivantClick()
 
 void TForm2::DirePosition(bool nouvelle)
 {
-    // Read by a screen reader as the window's description, at any time,
-    // and told to it at each move.
+    // Said by a screen reader at each move, and read as the window's
+    // description at any time; nothing while no logbook is loaded.
     const std::int32_t courant = Fiches_->Courant();
     const std::int32_t nombre = Fiches_->NbFiches();
     QString position;
-    if (courant >= 1 && nouvelle)
-        position = QStringLiteral("Nouvelle fiche, %1 sur %2").arg(courant).arg(nombre);
-    else if (courant >= 1)
-        position = QStringLiteral("Fiche %1 sur %2").arg(courant).arg(nombre);
+    if (courant >= 1 && !Fiches_->LectureEchouee()) {
+        position = nouvelle ? QStringLiteral("Nouvelle fiche, %1 sur %2").arg(courant).arg(nombre)
+                            : QStringLiteral("Fiche %1 sur %2").arg(courant).arg(nombre);
+    }
     AccesFenetres::Decrire(this, position);
+    if (!position.isEmpty())
+        AccesFenetres::Annoncer(this, position);
 }
 
 void TForm2::DernierClick()
 {
     Fiches_->DernierClick();
     DirePosition();
+}
+
+void TForm2::hideEvent(QHideEvent *evenement)
+{
+    TFenetre::hideEvent(evenement);
+    // Opened again, the window is read by a screen reader before the load
+    // says which entry it shows: the last one it showed is no longer sure.
+    AccesFenetres::Decrire(this, QString());
 }
 
 void TForm2::closeEvent(QCloseEvent *evenement)

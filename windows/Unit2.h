@@ -86,6 +86,7 @@ protected:
     // Closing the window is leaving it as "&Quitter" does; when the user
     // stays, the window stays open.
     void closeEvent(QCloseEvent *evenement) override;
+    void hideEvent(QHideEvent *evenement) override;
 
 private:
     QString Chemin_;
