@@ -77,6 +77,18 @@ FichierFiches::TFiches ChargerCarnet(const QString &chemin)
     return std::move(LireCarnet(chemin).Fiches);
 }
 
+void ParcourirCarnet(const QString &chemin, const FichierFiches::TLireFiches &lire)
+{
+    bool present = false;
+    try {
+        present = FichierFiches::Parcourir(chemin, lire);
+    } catch (const EInOutError &erreur) {
+        RefuserLecture(chemin, erreur);
+    }
+    if (!present)
+        throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(MessagesSysteme::Cite(chemin)));
+}
+
 TBilan Verifier(const QString &chemin)
 {
     const FichierFiches::TCarnetLu lu = LireCarnet(chemin);

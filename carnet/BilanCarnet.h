@@ -20,6 +20,8 @@ struct TBilan {
 // or it cannot be read.
 FichierFiches::TCarnetLu LireCarnet(const QString &chemin);
 FichierFiches::TFiches ChargerCarnet(const QString &chemin);
+// The same a slice at a time (FichierFiches::Parcourir).
+void ParcourirCarnet(const QString &chemin, const FichierFiches::TLireFiches &lire);
 
 // Turns a failed load of the logbook into the user's words.
 [[noreturn]] void RefuserLecture(const QString &chemin, const EInOutError &erreur);

@@ -6,6 +6,8 @@
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
 #include "MessagesSysteme.h"
+#include "OdsCarnet.h"
+#include "XlsxCarnet.h"
 #include "RechercheCarnet.h"
 #include "SortieCarnet.h"
 #include "CarnetPris.h"
@@ -83,6 +85,15 @@ struct TSourceCsv {
     QIODevice *Source = nullptr;
 };
 
+// --format, else the extension of --sortie for a spreadsheet, else CSV.
+QString FormatExport(const TDemande &demande)
+{
+    if (demande.FormatDonne)
+        return demande.Format;
+    const QString suffixe = QFileInfo(demande.Sortie).suffix().toLower();
+    return suffixe == u"ods" || suffixe == u"xlsx" ? suffixe : demande.Format;
+}
+
 // Asks on the terminal; without one, only --oui lets a replacement go on.
 bool Confirmer(const TDemande &demande, const QString &changements)
 {
@@ -103,8 +114,9 @@ bool Confirmer(const TDemande &demande, const QString &changements)
 
 int Exporter(const TDemande &demande)
 {
-    if (demande.Format != u"csv" && demande.Format != u"json")
-        throw ERefusCarnet(QStringLiteral("format inconnu %1\u00A0: csv ou json").arg(Cite(demande.Format)));
+    const QString format = FormatExport(demande);
+    if (format != u"csv" && format != u"json" && format != u"ods" && format != u"xlsx")
+        throw ERefusCarnet(QStringLiteral("format inconnu %1\u00A0: csv, json, ods ou xlsx").arg(Cite(format)));
     QChar separateur;
     if (demande.Separateur == u";" || demande.Separateur == u",")
         separateur = demande.Separateur[0];
@@ -113,14 +125,23 @@ int Exporter(const TDemande &demande)
     else
         throw ERefusCarnet(QStringLiteral("séparateur %1 refusé\u00A0: «\u00A0;\u00A0», «\u00A0,\u00A0» ou «\u00A0tab\u00A0»")
                                .arg(Cite(demande.Separateur)));
-    if (demande.Format == u"json" && demande.SeparateurDonne)
+    if (format != u"csv" && demande.SeparateurDonne)
         throw ERefusCarnet(QStringLiteral("--separateur ne s'applique qu'au format csv"));
     if (!demande.Sortie.isEmpty() && demande.Sortie != u"-" && MemeFichier(demande.Sortie, demande.Carnet))
         throw ERefusCarnet(QStringLiteral("%1 est le carnet lui-même\u00A0: choisissez un autre fichier de sortie")
                                .arg(Cite(demande.Sortie)));
+    if (format == u"ods" || format == u"xlsx") {
+        TSortieCarnet sortie(demande.Sortie);
+        const QStringList avertissements = format == u"ods" ? OdsCarnet::Ecrire(demande.Carnet, sortie)
+                                                            : XlsxCarnet::Ecrire(demande.Carnet, sortie);
+        sortie.Terminer();
+        for (const QString &avertissement : avertissements)
+            Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1.").arg(avertissement));
+        return 0;
+    }
     const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
     TSortieCarnet sortie(demande.Sortie);
-    if (demande.Format == u"json")
+    if (format == u"json")
         JsonCarnet::Ecrire(fiches, sortie);
     else
         CsvCarnet::Ecrire(fiches, separateur, sortie);

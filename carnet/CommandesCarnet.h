@@ -9,6 +9,7 @@ struct TDemande {
     QStringList Arguments; // after the command
     QString Carnet;
     QString Format = QStringLiteral("csv");
+    bool FormatDonne = false;
     QString Separateur = QStringLiteral(";");
     bool SeparateurDonne = false;
     QString Sortie;

@@ -101,7 +101,8 @@ int Lire(const QStringList &arguments, TDemande &demande)
     positionnels.removeFirst();
     demande.Arguments = positionnels;
     demande.Carnet = analyseur.isSet(options.Carnet) ? analyseur.value(options.Carnet) : carnetParDefaut;
-    if (analyseur.isSet(options.Format))
+    demande.FormatDonne = analyseur.isSet(options.Format);
+    if (demande.FormatDonne)
         demande.Format = analyseur.value(options.Format);
     demande.SeparateurDonne = analyseur.isSet(options.Separateur);
     if (demande.SeparateurDonne)

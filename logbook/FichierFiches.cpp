@@ -301,6 +301,32 @@ TCarnetLu Charger(const QString &chemin)
     return carnet;
 }
 
+bool Parcourir(const QString &chemin, const TLireFiches &lire)
+{
+    // Two megabytes: a slice of entries stays small beside the logbook.
+    constexpr std::size_t FichesParTranche = 1638;
+    const QByteArray nom = QFile::encodeName(chemin);
+    struct stat etat {};
+    TDescripteur fd;
+    if (const int ouverture = OuvrirEnLecture(nom, fd, etat); ouverture < 0) {
+        if (ouverture == -ENOENT && !CheminReel::LienCasse(chemin))
+            return false;
+        RefuserOuverture(-ouverture);
+    }
+    auto reste = static_cast<std::size_t>(etat.st_size / TailleFiche);
+    std::vector<TFiche> tranche(std::min(reste, FichesParTranche));
+    while (reste > 0) {
+        const std::size_t nombre = std::min(reste, tranche.size());
+        std::size_t lu = 0;
+        Verifier(AppelsSysteme::LireTout(fd.Fd(), tranche.data(), nombre * sizeof(TFiche), lu));
+        if (lu != nombre * sizeof(TFiche))
+            throw EInOutError(EInOutError::LectureAuDela);
+        lire(std::span(tranche).first(nombre));
+        reste -= nombre;
+    }
+    return true;
+}
+
 void VerifierEcriture(const QString &chemin)
 {
     if (CheminReel::LienCasse(chemin))

@@ -38,6 +38,13 @@ struct TCarnetLu {
 // mounted) is "File not found", never an empty logbook.
 TCarnetLu Charger(const QString &chemin);
 
+// The same file read a slice of entries at a time, handed to lire in
+// order: an export of a large logbook never holds it whole. The bytes after
+// the last whole record are not read. Throws as Charger does; false when
+// there is no such file.
+using TLireFiches = std::function<void(std::span<const TFiche>)>;
+bool Parcourir(const QString &chemin, const TLireFiches &lire);
+
 // The digest of a logbook's bytes, for TEmpreinte::Condensat. Not taken by
 // the load or the save (a large logbook would pay it at every opening):
 // whoever changes what was read takes it first, while the entries still
