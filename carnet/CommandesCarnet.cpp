@@ -5,6 +5,8 @@
 #include "ERefusCarnet.h"
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
+#include "LecteurCsv.h"
+#include "LecteurTableur.h"
 #include "MessagesSysteme.h"
 #include "OdsCarnet.h"
 #include "XlsxCarnet.h"
@@ -94,6 +96,26 @@ QString FormatExport(const TDemande &demande)
     return suffixe == u"ods" || suffixe == u"xlsx" ? suffixe : demande.Format;
 }
 
+// The cells of a spreadsheet that were not text, for the summary: the
+// angler typed them where the Text format did not hold.
+QString Conversions(const TLignesImport &lecteur)
+{
+    constexpr qsizetype Nommees = 10;
+    const QStringList conversions = lecteur.Conversions();
+    if (conversions.isEmpty())
+        return {};
+    QString texte = (conversions.size() == 1 ? QStringLiteral("1\u00A0cellule n'était pas du texte\u00A0; elle est importée "
+                                                              "comme le tableur l'affiche\u00A0:\n")
+                                             : QStringLiteral("%1\u00A0cellules n'étaient pas du texte\u00A0; elles sont "
+                                                              "importées comme le tableur les affiche\u00A0:\n")
+                                                   .arg(conversions.size()));
+    for (const QString &conversion : conversions.first(std::min(Nommees, conversions.size())))
+        texte += QStringLiteral("  %1\n").arg(conversion);
+    if (conversions.size() > Nommees)
+        texte += QStringLiteral("  et %1 autres\n").arg(conversions.size() - Nommees);
+    return texte;
+}
+
 // Asks on the terminal; without one, only --oui lets a replacement go on.
 bool Confirmer(const TDemande &demande, const QString &changements)
 {
@@ -152,20 +174,30 @@ int Exporter(const TDemande &demande)
 int Importer(const TDemande &demande)
 {
     if (demande.Arguments.size() != 1)
-        throw ERefusCarnet(QStringLiteral("indiquez un seul fichier CSV à importer («\u00A0-\u00A0» pour l'entrée standard)"));
+        throw ERefusCarnet(QStringLiteral("indiquez un seul fichier (CSV, ODS ou XLSX) à importer («\u00A0-\u00A0» pour l'entrée standard)"));
     const QString nom = demande.Arguments[0];
     TSourceCsv source(nom);
-    TLecteurCsv lecteur(*source.Source);
-    if (lecteur.Codage() == TLecteurCsv::Windows1252)
-        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1 n'est pas en UTF-8\u00A0; il est lu en Windows-1252.")
-                             .arg(source.Lecture));
+    std::unique_ptr<TLignesImport> lecteur;
+    if (LecteurTableur::EstArchive(*source.Source)) {
+        lecteur = LecteurTableur::Ouvrir(*source.Source, nom == u"-" ? source.Lecture : nom);
+    } else {
+        auto csv = std::make_unique<TLecteurCsv>(*source.Source);
+        if (csv->Codage() == TLecteurCsv::Windows1252)
+            Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1 n'est pas en UTF-8\u00A0; il est lu en Windows-1252.")
+                                 .arg(source.Lecture));
+        lecteur = std::move(csv);
+    }
 
     ImportCarnet::TOptions options;
     options.Remplacer = demande.Remplacer;
     options.MalgreVerrou = demande.MalgreVerrou;
     options.NouveauCarnet = demande.NouveauCarnet;
-    options.Confirmer = [&demande](const QString &changements) { return Confirmer(demande, changements); };
-    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(demande.Carnet, lecteur, options);
+    options.Confirmer = [&](const QString &changements) {
+        return Confirmer(demande, Conversions(*lecteur) + changements);
+    };
+    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(demande.Carnet, *lecteur, options);
+    if (!demande.Remplacer)
+        std::fputs(qPrintable(Conversions(*lecteur)), stdout);
     const qsizetype lignes = bilan.Apres - bilan.Avant;
 
     if (!bilan.Ecrit && demande.Remplacer)

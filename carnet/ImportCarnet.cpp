@@ -3,6 +3,7 @@
 #include "CarnetPris.h"
 #include "ERefusCarnet.h"
 #include "SauvegardeAvantRemplacement.h"
+#include "LecteurCsv.h"
 #include "LibellesChamps.h"
 #include "MessagesSysteme.h"
 #include "RechercheCarnet.h"
@@ -61,11 +62,21 @@ QString ListeColonnes()
 // For each column of the file, the field it fills; trailing columns without
 // a name are ignored, as long as their cells are empty.
 struct TColonnes {
-    std::vector<int> Champ; // index in LibellesChamps
+    std::vector<int> Champ; // index in LibellesChamps, or ColonneFiche
     qsizetype Nommees = 0;
+    qsizetype Fiche = -1; // the column of the entries' numbers, if any
 };
 
-TColonnes Placer(const TLecteurCsv::TLigne &entete)
+// « Fiche »: the entry's number, written first by a spreadsheet export.
+constexpr int ColonneFiche = -1;
+constexpr QStringView NomFiche = u"Fiche";
+
+QString NomColonne(int champ)
+{
+    return Cite(champ == ColonneFiche ? NomFiche : LibellesChamps[static_cast<std::size_t>(champ)].Nom);
+}
+
+TColonnes Placer(const TLignesImport::TLigne &entete)
 {
     qsizetype nommees = entete.Nombre;
     while (nommees > 0 && entete.Champs[nommees - 1].trimmed().isEmpty())
@@ -76,6 +87,11 @@ TColonnes Placer(const TLecteurCsv::TLigne &entete)
     place.fill(-1);
     for (qsizetype j = 0; j < nommees; ++j) {
         const QString cle = Cle(entete.Champs[j]);
+        if (cle == Cle(NomFiche) && colonnes.Fiche < 0) {
+            colonnes.Fiche = j;
+            colonnes.Champ.push_back(ColonneFiche);
+            continue;
+        }
         int trouve = -1;
         for (std::size_t k = 0; k < NombreChamps; ++k)
             if (Cle(LibellesChamps[k].Nom) == cle)
@@ -105,13 +121,13 @@ TColonnes Placer(const TLecteurCsv::TLigne &entete)
     return colonnes;
 }
 
-void Remplir(const TLecteurCsv::TLigne &ligne, const TColonnes &colonnes, TFiche &fiche)
+void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFiche &fiche)
 {
     const auto refuser = [&](qsizetype j, const QString &raison) {
         if (j < colonnes.Nommees)
             throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3")
                                    .arg(ligne.Ligne)
-                                   .arg(Cite(LibellesChamps[static_cast<std::size_t>(colonnes.Champ[static_cast<std::size_t>(j)])].Nom), raison));
+                                   .arg(NomColonne(colonnes.Champ[static_cast<std::size_t>(j)]), raison));
         throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(ligne.Ligne).arg(j + 1).arg(raison));
     };
     if (ligne.Nombre < colonnes.Nommees)
@@ -120,6 +136,8 @@ void Remplir(const TLecteurCsv::TLigne &ligne, const TColonnes &colonnes, TFiche
         if (!ligne.Champs[j].isEmpty())
             refuser(j, QStringLiteral("colonne en trop, après les %1 de l'en-tête").arg(colonnes.Nommees));
     for (qsizetype j = 0; j < colonnes.Nommees; ++j) {
+        if (j == colonnes.Fiche)
+            continue;
         const TLibelleChamp &libelle = LibellesChamps[static_cast<std::size_t>(colonnes.Champ[static_cast<std::size_t>(j)])];
         const QString raison = TexteImporte::Stocker(ligne.Champs[j], libelle.PlusieursLignes, fiche.*libelle.Champ);
         if (!raison.isEmpty())
@@ -288,20 +306,20 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
     return bilan;
 }
 
-TColonnes LireEnTete(TLecteurCsv &lecteur)
+TColonnes LireEnTete(TLignesImport &lecteur)
 {
-    TLecteurCsv::TLigne entete;
+    TLignesImport::TLigne entete;
     if (!lecteur.Lire(entete))
         throw ERefusCarnet(QStringLiteral("le fichier est vide\u00A0: il lui faut au moins la ligne d'en-tête (%1)")
                                .arg(ListeColonnes()));
     return Placer(entete);
 }
 
-FichierFiches::TFiches LireLignes(TLecteurCsv &lecteur, const TColonnes &colonnes)
+FichierFiches::TFiches LireLignes(TLignesImport &lecteur, const TColonnes &colonnes)
 {
     FichierFiches::TFiches fiches;
     fiches.reserve(static_cast<std::size_t>(lecteur.LignesAuPlus()));
-    TLecteurCsv::TLigne ligne;
+    TLignesImport::TLigne ligne;
     while (lecteur.Lire(ligne))
         Remplir(ligne, colonnes, fiches.emplace_back(TFiche{}));
     return fiches;
@@ -334,12 +352,12 @@ TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const T
         options);
 }
 
-TBilan Importer(const QString &chemin, TLecteurCsv &lecteur, const TOptions &options)
+TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &options)
 {
     const TColonnes colonnes = LireEnTete(lecteur);
     if (options.Remplacer)
         return Remplacer(chemin, LireLignes(lecteur, colonnes), options);
-    TLecteurCsv::TLigne ligne;
+    TLignesImport::TLigne ligne;
     return Ajouter(
         chemin,
         [&](TFiche &fiche) {

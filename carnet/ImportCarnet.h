@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FichierFiches.h"
-#include "LecteurCsv.h"
+#include "LignesImport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +11,8 @@
 
 namespace ImportCarnet {
 
-// One new entry per row of a CSV file, columns found by their names, each
+// One new entry per row of a CSV file, columns found by their names (a
+// « Fiche » column, the entry's number in an export, is not a field), each
 // field checked to be stored as the window would store it. Throws
 // ERefusCarnet naming the first row and field that the logbook cannot hold,
 // or the column of the header it cannot place.
@@ -42,9 +43,9 @@ struct TBilan {
 // of whose rows are already entries (an edited export) is refused without
 // Remplacer: adding it would double the logbook.
 TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options);
-// The same with the rows of a CSV file, read as they are written: its
-// header is checked before the logbook is taken.
-TBilan Importer(const QString &chemin, TLecteurCsv &lecteur, const TOptions &options);
+// The same with the rows of a file (CSV, a spreadsheet), read as they are
+// written: its header is checked before the logbook is taken.
+TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &options);
 
 // Appends the rows of csv; returns how many.
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv);

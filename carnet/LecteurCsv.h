@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LignesImport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -21,16 +23,9 @@ class QIODevice;
 //   Blank lines are skipped.
 // The source must allow going back to its start (a file): it is read once
 // to choose the encoding, then again for the rows. Throws ERefusCarnet.
-class TLecteurCsv {
+class TLecteurCsv : public TLignesImport {
 public:
     enum TCodage { Utf8, Utf16LE, Utf16BE, Windows1252 };
-
-    struct TLigne {
-        int Ligne = 0; // where the row starts in the file, from 1
-        qsizetype Nombre = 0; // fields used in Champs
-        QStringList Champs;    // reused from row to row
-        bool Blanche = false;  // an empty line: one empty field, not quoted
-    };
 
     explicit TLecteurCsv(QIODevice &source);
 
@@ -39,10 +34,10 @@ public:
     // table once at its size: a reading of the whole file of its own. A
     // quote inside an unquoted field (a"b) is counted as opening one, so a
     // file with such fields may have more rows than this.
-    qsizetype LignesAuPlus();
+    qsizetype LignesAuPlus() override;
 
     // The next row; false at the end of the file.
-    bool Lire(TLigne &ligne);
+    bool Lire(TLigne &ligne) override;
 
 private:
     void Analyser();
