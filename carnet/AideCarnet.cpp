@@ -19,15 +19,18 @@ struct TCommande {
 
 const TCommande Commandes[] = {
     {u"exporter", u"",
-     u"Écrit toutes les fiches, dans l'ordre du carnet, en CSV (UTF-8, lu tel quel par LibreOffice et Excel) ou en "
-     u"JSON.",
-     u"gravolin-carnet exporter --sortie carnet.csv",
-     u"  --format FORMAT        csv (par défaut) ou json.\n"
+     u"Écrit toutes les fiches, dans l'ordre du carnet, en CSV (UTF-8, lu tel quel par LibreOffice et Excel), en "
+     u"JSON, ou en classeur ODS ou XLSX (une feuille, chaque cellule un texte\u00A0: rien n'y devient nombre, date ni "
+     u"formule).",
+     u"gravolin-carnet exporter --sortie carnet.ods",
+     u"  --format FORMAT        csv (par défaut), json, ods ou xlsx\u00A0; sans --format, un fichier de sortie en .ods "
+     u"ou .xlsx choisit ce format.\n"
      u"  --separateur CARACTÈRE séparateur du CSV\u00A0: «\u00A0;\u00A0» (par défaut, celui des tableurs en français), «\u00A0,\u00A0» ou "
      u"«\u00A0tab\u00A0».\n"
      u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; «\u00A0-\u00A0» ou rien\u00A0: la sortie standard.\n"},
-    {u"importer", u" FICHIER.csv",
-     u"Ajoute au carnet une fiche par ligne du fichier CSV, après les avoir toutes vérifiées\u00A0; avec "
+    {u"importer", u" FICHIER",
+     u"Ajoute au carnet une fiche par ligne du fichier (CSV, ou la première feuille d'un classeur ODS ou XLSX), "
+     u"après les avoir toutes vérifiées\u00A0; avec "
      u"--remplacer, les fiches du carnet deviennent exactement les lignes du fichier. «\u00A0-\u00A0» lit l'entrée standard.",
      u"gravolin-carnet importer carnet.csv --remplacer",
      u"  --remplacer            le carnet devient le fichier (un export modifié dans un tableur)\u00A0; la version "
@@ -47,6 +50,13 @@ const TCommande Commandes[] = {
      u"Liste les versions du carnet gardées à chaque enregistrement (la plus récente d'abord), avec leur date et "
      u"leur nombre de fiches.",
      u"gravolin-carnet sauvegardes", u""},
+    {u"ouvrir-tableur", u"",
+     u"Écrit le carnet en classeur ODS dans le dossier des documents, sous un nom daté (lisible par vous seul), et "
+     u"l'ouvre dans le tableur par défaut. «\u00A0importer --remplacer\u00A0» y rapporte ensuite vos modifications.",
+     u"gravolin-carnet ouvrir-tableur", u""},
+    {u"ouvrir-sauvegardes", u"",
+     u"Ouvre le dossier des sauvegardes du carnet dans le gestionnaire de fichiers.",
+     u"gravolin-carnet ouvrir-sauvegardes", u""},
     {u"restaurer", u" N",
      u"Remet la version numéro N de «\u00A0sauvegardes\u00A0» à la place du carnet\u00A0; la version actuelle est gardée à "
      u"son tour.",

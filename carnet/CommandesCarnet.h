@@ -29,5 +29,8 @@ int Verifier(const TDemande &demande);
 int Chercher(const TDemande &demande);
 int Sauvegardes(const TDemande &demande);
 int Restaurer(const TDemande &demande);
+// The desktop entry's actions (CommandesBureau.cpp).
+int OuvrirTableur(const TDemande &demande);
+int OuvrirSauvegardes(const TDemande &demande);
 
 }

@@ -23,8 +23,9 @@ const QString Feuille = QStringLiteral("Carnet");
 const QString Version = QStringLiteral("1.3");
 
 // In a paragraph, ODF collapses runs of white space: the second space of a
-// run and those after it, a space that begins or ends the line and a tab
-// are written as elements.
+// run and those after it and a space that begins or ends the line are
+// written as elements. A tab stays a character: Calc drops a <text:tab/>
+// from a cell, and keeps the tab it reads.
 void EcrireLigne(QXmlStreamWriter &xml, QStringView ligne)
 {
     xml.writeStartElement(Text, QStringLiteral("p"));
@@ -32,16 +33,11 @@ void EcrireLigne(QXmlStreamWriter &xml, QStringView ligne)
     for (qsizetype i = 0; i < ligne.size();) {
         const bool espaceCollee =
             ligne[i] == u' ' && (i == 0 || ligne[i - 1] == u' ' || i + 1 == ligne.size());
-        if (ligne[i] != u'\t' && !espaceCollee) {
+        if (!espaceCollee) {
             ++i;
             continue;
         }
         xml.writeCharacters(ligne.sliced(debut, i - debut).toString());
-        if (ligne[i] == u'\t') {
-            xml.writeEmptyElement(Text, QStringLiteral("tab"));
-            debut = ++i;
-            continue;
-        }
         qsizetype fin = i;
         while (fin < ligne.size() && ligne[fin] == u' ')
             ++fin;
@@ -135,6 +131,17 @@ void EcrireContenu(QIODevice &membre, const QString &carnet, const CellulesTable
             xml.writeEndElement();
         }
     });
+    // Calc gives a column's default format only to the rows the file has:
+    // the rest of the sheet is written as empty rows, for the angler's new
+    // entries to be Text too.
+    constexpr qint64 LignesFeuille = 1048576;
+    if (numero + 1 < LignesFeuille) {
+        xml.writeStartElement(Table, QStringLiteral("table-row"));
+        xml.writeAttribute(Table, QStringLiteral("number-rows-repeated"), QString::number(LignesFeuille - numero - 1));
+        xml.writeEmptyElement(Table, QStringLiteral("table-cell"));
+        xml.writeAttribute(Table, QStringLiteral("number-columns-repeated"), QString::number(CellulesTableur::NombreColonnes));
+        xml.writeEndElement();
+    }
     xml.writeEndDocument();
 }
 

@@ -23,14 +23,13 @@ bool EstSortieStandard(const QString &chemin)
 
 // A name no user file would have, beside the target, so that the rename
 // stays on one file system.
-int CreerTemporaire(const QString &cible, QString &chemin)
+int CreerTemporaire(const QString &cible, QString &chemin, unsigned droits)
 {
     const QFileInfo info(cible);
     for (int essai = 0; essai < 100; ++essai) {
         chemin = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-")
             + QString::number(QRandomGenerator::global()->generate(), 36);
-        // The export is the user's own file: 0666 less the umask.
-        const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, droits);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0 ? fd : -errno;
     }
@@ -39,7 +38,7 @@ int CreerTemporaire(const QString &cible, QString &chemin)
 
 }
 
-TSortieCarnet::TSortieCarnet(const QString &chemin)
+TSortieCarnet::TSortieCarnet(const QString &chemin, unsigned droits)
     : Nom_(chemin)
 {
     if (EstSortieStandard(chemin)) {
@@ -61,7 +60,7 @@ TSortieCarnet::TSortieCarnet(const QString &chemin)
     }
     Cible_ = CheminReel::Cible(chemin);
     Remplace_ = QFileInfo::exists(Cible_);
-    const int fd = CreerTemporaire(Cible_, Temporaire_);
+    const int fd = CreerTemporaire(Cible_, Temporaire_, droits);
     if (fd < 0) {
         Temporaire_.clear();
         Echouer(-fd);

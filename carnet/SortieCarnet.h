@@ -11,7 +11,8 @@
 // throws ERefusCarnet.
 class TSortieCarnet : public TFlux {
 public:
-    explicit TSortieCarnet(const QString &chemin);
+    // A new file has the permissions droits, less the umask.
+    explicit TSortieCarnet(const QString &chemin, unsigned droits = 0666);
     ~TSortieCarnet() override;
     TSortieCarnet(const TSortieCarnet &) = delete;
     TSortieCarnet &operator=(const TSortieCarnet &) = delete;

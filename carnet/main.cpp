@@ -129,6 +129,10 @@ int Executer(const TDemande &demande)
         return CommandesCarnet::Chercher(demande);
     if (demande.Commande == u"sauvegardes")
         return CommandesCarnet::Sauvegardes(demande);
+    if (demande.Commande == u"ouvrir-tableur")
+        return CommandesCarnet::OuvrirTableur(demande);
+    if (demande.Commande == u"ouvrir-sauvegardes")
+        return CommandesCarnet::OuvrirSauvegardes(demande);
     return CommandesCarnet::Restaurer(demande);
 }
 

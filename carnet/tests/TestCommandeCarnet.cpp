@@ -169,7 +169,7 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
     QTest::newRow("commande inconnue") << QStringList{"ranger"} << "commande inconnue «\u00A0ranger\u00A0»\u00A0: exporter";
     QTest::newRow("format inconnu") << QStringList{"exporter", "--format", "xml"} << "format inconnu «\u00A0xml\u00A0»";
     QTest::newRow("séparateur refusé") << QStringList{"exporter", "--separateur", "|"} << "séparateur «\u00A0|\u00A0» refusé";
-    QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier CSV";
+    QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier (CSV, ODS ou XLSX)";
     QTest::newRow("fichier CSV absent") << QStringList{"importer", "absent.csv"}
                                         << "lecture de «\u00A0absent.csv\u00A0» impossible\u00A0: fichier introuvable. "
                                            "Le carnet est inchangé.";

@@ -1,7 +1,8 @@
-// The round trip an angler makes: export, open in LibreOffice Calc with its
-// Text Import dialog's defaults (comma, semicolon and tab ticked, French, no
-// special numbers, no formulas), save back as CSV, replace the logbook with
-// it. Skipped where LibreOffice is not installed.
+// The round trips an angler makes: export, open in LibreOffice Calc (the
+// CSV with its Text Import dialog's defaults: comma, semicolon and tab
+// ticked, French, no special numbers, no formulas; the ODS and XLSX as they
+// are), save, bring the file back. Gnumeric reads the same spreadsheet
+// files. Each is skipped where its program is not installed.
 
 #include "SupportOctets.h"
 
@@ -41,6 +42,22 @@ TResultat Lancer(const QString &programme, const QStringList &arguments, const Q
             QString::fromUtf8(processus.readAllStandardOutput()), QString::fromUtf8(processus.readAllStandardError())};
 }
 
+// Texts that a spreadsheet's defaults would turn into numbers, dates,
+// formulas or logical values, the characters of French text, a memo of two
+// lines and an empty entry last, which Calc drops from a CSV.
+QByteArray CarnetPiege()
+{
+    return FicheBrute({"007", "1e5", "0,50", "12/05/2024", "=1+1"})
+        + FicheBrute({"TRUE", QByteArray(255, '1'),
+                      "d\xe9j\xe0 p\xea" "che\r\n\x9c" "uvre \x80 \xab grosse \xbb l\x92" "anguille", "  deux  ", "\t"})
+        + FicheBrute({"", "", "", "", ""});
+}
+
+QString Soffice()
+{
+    return QStandardPaths::findExecutable("soffice");
+}
+
 QByteArray Texte(const QByteArray &carnet, int fiche, int champ)
 {
     const QByteArray brut = carnet.mid(fiche * 1280 + champ * 256, 256);
@@ -54,11 +71,22 @@ class TestTableurCarnet : public QObject {
 
 private slots:
     void allerRetourParLibreOffice();
+    void classeurEnregistreParCalc_data();
+    void classeurEnregistreParCalc();
+    void classeurLuParGnumeric_data();
+    void classeurLuParGnumeric();
+    void saisieDansCalcGardeLeTexte_data();
+    void saisieDansCalcGardeLeTexte();
+
+private:
+    // One LibreOffice profile for all: each new one costs a start of Calc.
+    QString Profil() const { return "-env:UserInstallation=file://" + Profil_.filePath("profil"); }
+    QTemporaryDir Profil_;
 };
 
 void TestTableurCarnet::allerRetourParLibreOffice()
 {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
+    const QString soffice = Soffice();
     if (soffice.isEmpty())
         QSKIP("LibreOffice (soffice) n'est pas installé : paquet libreoffice-calc-nogui");
     QTemporaryDir dossier;
@@ -71,13 +99,13 @@ void TestTableurCarnet::allerRetourParLibreOffice()
         + FicheBrute({"15/06", "z\xe9ro", "=1+1", "C\xf4te d'Azur, \xe0 l'est", "\x80 \x9c" "uvre \xab vent \xbb"});
     EcrireOctets(carnet, avant);
 
-    const TResultat export_ =
+    const TResultat exporte =
         Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", carnet, "--sortie", "export.csv"}, dossier.path(), 30000);
-    QVERIFY2(export_.Statut == 0, qPrintable(export_.Erreurs));
+    QVERIFY2(exporte.Statut == 0, qPrintable(exporte.Erreurs));
 
     const TResultat calc = Lancer(
         soffice,
-        {"-env:UserInstallation=file://" + dossier.filePath("profil-libreoffice"), "--headless", "--norestore",
+        {Profil(), "--headless", "--norestore",
          "--infilter=Text - txt - csv (StarCalc):44/59/9,34,76,1,,1036,false,false,true,false,false,0,false",
          "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76,1,,1036,false,true,true", "--outdir", "calc",
          "export.csv"},
@@ -97,6 +125,106 @@ void TestTableurCarnet::allerRetourParLibreOffice()
         for (int champ = 0; champ < 5; ++champ)
             QCOMPARE(Texte(apres, fiche, champ), Texte(avant, fiche, champ));
     QVERIFY2(import.Sortie.contains("rien à remplacer"), qPrintable(import.Sortie));
+}
+
+void TestTableurCarnet::classeurEnregistreParCalc_data()
+{
+    QTest::addColumn<QString>("exporte");
+    QTest::addColumn<QString>("filtre");
+    QTest::addColumn<QString>("enregistre");
+    QTest::newRow("ods en ods") << "carnet.ods" << "ods" << "calc/carnet.ods";
+    QTest::newRow("xlsx en xlsx") << "carnet.xlsx" << "xlsx:Calc MS Excel 2007 XML" << "calc/carnet.xlsx";
+    QTest::newRow("ods en xlsx") << "carnet.ods" << "xlsx:Calc MS Excel 2007 XML" << "calc/carnet.xlsx";
+}
+
+// Export, Calc opens the sheet and saves it in its own words, the import of
+// that file into a new logbook gives the logbook's bytes.
+void TestTableurCarnet::classeurEnregistreParCalc()
+{
+    QFETCH(QString, exporte);
+    QFETCH(QString, filtre);
+    QFETCH(QString, enregistre);
+    if (Soffice().isEmpty())
+        QSKIP("LibreOffice (soffice) n'est pas installé : paquet libreoffice-calc-nogui");
+    QTemporaryDir dossier;
+    const QByteArray avant = CarnetPiege();
+    EcrireOctets(dossier.filePath("peche.adr"), avant);
+    const TResultat sortie = Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", "peche.adr", "--sortie", exporte}, dossier.path(), 30000);
+    QVERIFY2(sortie.Statut == 0, qPrintable(sortie.Erreurs));
+    const TResultat calc = Lancer(Soffice(), {Profil(), "--headless", "--norestore", "--convert-to", filtre, "--outdir", "calc", exporte},
+                                  dossier.path(), 180000);
+    QVERIFY2(calc.Statut == 0 && QFile::exists(dossier.filePath(enregistre)), qPrintable(calc.Sortie + calc.Erreurs));
+    QVERIFY(LireOctets(dossier.filePath(enregistre)) != LireOctets(dossier.filePath(exporte)));
+
+    const TResultat import = Lancer(GRAVOLIN_CARNET, {"importer", enregistre, "--carnet", "neuf.adr"}, dossier.path(), 30000);
+    QVERIFY2(import.Statut == 0, qPrintable(import.Erreurs));
+    QCOMPARE(LireOctets(dossier.filePath("neuf.adr")), avant);
+    QVERIFY2(!import.Sortie.contains("cellule"), qPrintable(import.Sortie));
+}
+
+void TestTableurCarnet::classeurLuParGnumeric_data()
+{
+    QTest::addColumn<QString>("exporte");
+    QTest::newRow("ods") << "carnet.ods";
+    QTest::newRow("xlsx") << "carnet.xlsx";
+}
+
+// Gnumeric reads every text of the exports: its CSV of them imports back
+// to the logbook's bytes.
+void TestTableurCarnet::classeurLuParGnumeric()
+{
+    QFETCH(QString, exporte);
+    const QString ssconvert = QStandardPaths::findExecutable("ssconvert");
+    if (ssconvert.isEmpty())
+        QSKIP("Gnumeric (ssconvert) n'est pas installé : paquet gnumeric");
+    QTemporaryDir dossier;
+    const QByteArray avant = CarnetPiege();
+    EcrireOctets(dossier.filePath("peche.adr"), avant);
+    const TResultat sortie = Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", "peche.adr", "--sortie", exporte}, dossier.path(), 30000);
+    QVERIFY2(sortie.Statut == 0, qPrintable(sortie.Erreurs));
+    const TResultat gnumeric = Lancer(ssconvert, {exporte, "gnumeric.csv"}, dossier.path(), 120000);
+    QVERIFY2(gnumeric.Statut == 0, qPrintable(gnumeric.Sortie + gnumeric.Erreurs));
+    const TResultat import = Lancer(GRAVOLIN_CARNET, {"importer", "gnumeric.csv", "--carnet", "neuf.adr"}, dossier.path(), 30000);
+    QVERIFY2(import.Statut == 0, qPrintable(import.Erreurs));
+    QCOMPARE(LireOctets(dossier.filePath("neuf.adr")), avant);
+}
+
+void TestTableurCarnet::saisieDansCalcGardeLeTexte_data()
+{
+    QTest::addColumn<QString>("exporte");
+    QTest::newRow("ods") << "carnet.ods";
+    QTest::newRow("xlsx") << "carnet.xlsx";
+}
+
+// What the angler types in Calc, in a cell of an entry or of a new row,
+// stays the text typed: the columns' Text format holds for both.
+void TestTableurCarnet::saisieDansCalcGardeLeTexte()
+{
+    QFETCH(QString, exporte);
+    if (Soffice().isEmpty())
+        QSKIP("LibreOffice (soffice) n'est pas installé : paquet libreoffice-calc-nogui");
+    if (!QFile::exists("/usr/lib/python3/dist-packages/uno.py"))
+        QSKIP("Le pont Python de LibreOffice n'est pas installé : paquet python3-uno");
+    QTemporaryDir dossier;
+    const QByteArray avant = CarnetPiege();
+    EcrireOctets(dossier.filePath("peche.adr"), avant);
+    const TResultat sortie = Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", "peche.adr", "--sortie", exporte}, dossier.path(), 30000);
+    QVERIFY2(sortie.Statut == 0, qPrintable(sortie.Erreurs));
+    const TResultat saisie = Lancer("/usr/bin/python3",
+                                    {QStringLiteral(GRAVOLIN_SOURCES) + "/taper-dans-calc.py", Profil_.filePath("profil"), exporte,
+                                     "B5=007", "C5=1e5", "D5=0,50", "E5=12/05/2024", "F5==1+1", "F3=1,5", "C2=2024-05-12"},
+                                    dossier.path(), 180000);
+    QVERIFY2(saisie.Statut == 0, qPrintable(saisie.Sortie + saisie.Erreurs));
+
+    const TResultat import = Lancer(GRAVOLIN_CARNET, {"importer", exporte, "--carnet", "neuf.adr"}, dossier.path(), 30000);
+    QVERIFY2(import.Statut == 0, qPrintable(import.Erreurs));
+    QVERIFY2(!import.Sortie.contains("cellule"), qPrintable(import.Sortie));
+    const QByteArray apres = LireOctets(dossier.filePath("neuf.adr"));
+    QCOMPARE(apres.size(), 4 * 1280);
+    QCOMPARE(apres.first(1280), FicheBrute({"007", "2024-05-12", "0,50", "12/05/2024", "=1+1"}));
+    QCOMPARE(apres.sliced(1280, 1280), FicheBrute({"TRUE", QByteArray(255, '1'),
+                      "d\xe9j\xe0 p\xea" "che\r\n\x9c" "uvre \x80 \xab grosse \xbb l\x92" "anguille", "  deux  ", "1,5"}));
+    QCOMPARE(apres.sliced(3 * 1280), FicheBrute({"007", "1e5", "0,50", "12/05/2024", "=1+1"}));
 }
 
 QTEST_GUILESS_MAIN(TestTableurCarnet)
