@@ -64,8 +64,11 @@ QIODevice &TZipEcrit::Membre(const QString &nom, bool stocke)
 {
     FermerMembre();
     Membre_ = std::make_unique<QuaZipFile>(Zip_.get());
+    // zlib's fastest level: a large logbook's sheet is hundreds of
+    // megabytes of XML, which the default level takes several times longer
+    // to pack for a file hardly smaller.
     if (!Membre_->open(QIODevice::WriteOnly, QuaZipNewInfo(nom), nullptr, 0, stocke ? 0 : Z_DEFLATED,
-                       stocke ? 0 : Z_DEFAULT_COMPRESSION))
+                       stocke ? 0 : Z_BEST_SPEED))
         Verifier();
     return *Membre_;
 }

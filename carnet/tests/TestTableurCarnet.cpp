@@ -6,7 +6,12 @@
 
 #include "SupportOctets.h"
 
+#include <QDate>
+#include <QDir>
 #include <QProcess>
+#include <QThread>
+
+#include <sys/stat.h>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,12 +22,17 @@ struct TResultat {
     int Statut = -1;
     QString Sortie;
     QString Erreurs;
+    QByteArray Octets; // the standard output as written
 };
 
-TResultat Lancer(const QString &programme, const QStringList &arguments, const QString &dossier, int delai)
+TResultat Lancer(const QString &programme, const QStringList &arguments, const QString &dossier, int delai,
+                 const QString &chemins = {})
 {
     QProcess processus;
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    if (!chemins.isEmpty())
+        environnement.insert("PATH", chemins);
+    environnement.insert("XDG_CONFIG_HOME", dossier + "/config");
     environnement.insert("XDG_DATA_HOME", dossier);
     environnement.insert("XDG_STATE_HOME", dossier + "/etat");
     environnement.insert("HOME", dossier);
@@ -38,8 +48,9 @@ TResultat Lancer(const QString &programme, const QStringList &arguments, const Q
         processus.waitForFinished(5000);
         return {-1, {}, QStringLiteral("%1 n'a pas fini dans les %2 s").arg(programme).arg(delai / 1000)};
     }
-    return {processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1,
-            QString::fromUtf8(processus.readAllStandardOutput()), QString::fromUtf8(processus.readAllStandardError())};
+    const QByteArray sortie = processus.readAllStandardOutput();
+    return {processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1, QString::fromUtf8(sortie),
+            QString::fromUtf8(processus.readAllStandardError()), sortie};
 }
 
 // Texts that a spreadsheet's defaults would turn into numbers, dates,
@@ -56,6 +67,37 @@ QByteArray CarnetPiege()
 QString Soffice()
 {
     return QStandardPaths::findExecutable("soffice");
+}
+
+// A folder of programs where xdg-open only writes down what it was asked to
+// open, in ouverts, beside the user's home.
+QString FauxXdgOpen(const QTemporaryDir &dossier)
+{
+    QDir().mkpath(dossier.filePath("bin"));
+    EcrireOctets(dossier.filePath("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$HOME/ouverts\"\n");
+    QFile::setPermissions(dossier.filePath("bin/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return dossier.filePath("bin") + ":/usr/bin:/bin";
+}
+
+unsigned Droits(const QString &chemin)
+{
+    struct stat etat {};
+    return ::stat(QFile::encodeName(chemin).constData(), &etat) == 0 ? etat.st_mode & 07777u : 0u;
+}
+
+// What the fake xdg-open was given, once it has run on its own.
+QStringList Ouverts(const QTemporaryDir &dossier, qsizetype attendus)
+{
+    QStringList ouverts;
+    for (int essai = 0; essai < 100; ++essai) {
+        QFile fichier(dossier.filePath("ouverts"));
+        if (fichier.open(QIODevice::ReadOnly))
+            ouverts = QString::fromUtf8(fichier.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        if (ouverts.size() >= attendus)
+            break;
+        QThread::msleep(100);
+    }
+    return ouverts;
 }
 
 QByteArray Texte(const QByteArray &carnet, int fiche, int champ)
@@ -77,6 +119,10 @@ private slots:
     void classeurLuParGnumeric();
     void saisieDansCalcGardeLeTexte_data();
     void saisieDansCalcGardeLeTexte();
+    void formatDeLExport_data();
+    void formatDeLExport();
+    void ouvrirTableurEcritUnClasseurPriveSansRienEcraser();
+    void ouvrirSauvegardesCreeLeDossierPrive();
 
 private:
     // One LibreOffice profile for all: each new one costs a start of Calc.
@@ -225,6 +271,77 @@ void TestTableurCarnet::saisieDansCalcGardeLeTexte()
     QCOMPARE(apres.sliced(1280, 1280), FicheBrute({"TRUE", QByteArray(255, '1'),
                       "d\xe9j\xe0 p\xea" "che\r\n\x9c" "uvre \x80 \xab grosse \xbb l\x92" "anguille", "  deux  ", "1,5"}));
     QCOMPARE(apres.sliced(3 * 1280), FicheBrute({"007", "1e5", "0,50", "12/05/2024", "=1+1"}));
+}
+
+void TestTableurCarnet::formatDeLExport_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("debut");
+    QTest::addColumn<QByteArray>("membre"); // a zip member's name, after the start
+    QTest::newRow("extension .ods") << QStringList{"--sortie", "a.ods"} << QByteArray("PK\x03\x04") << QByteArray("mimetypeapplication/vnd.oasis.opendocument.spreadsheet");
+    QTest::newRow("extension .XLSX") << QStringList{"--sortie", "a.XLSX"} << QByteArray("PK\x03\x04") << QByteArray("[Content_Types].xml");
+    QTest::newRow("--format l'emporte") << QStringList{"--format", "ods", "--sortie", "a.csv"} << QByteArray("PK\x03\x04") << QByteArray("mimetype");
+    QTest::newRow("--format csv en .ods") << QStringList{"--format", "csv", "--sortie", "a.ods"} << QByteArray("\xef\xbb\xbf" "Date;") << QByteArray();
+    QTest::newRow("xlsx sur la sortie standard") << QStringList{"--format", "xlsx"} << QByteArray("PK\x03\x04") << QByteArray("xl/worksheets/sheet1.xml");
+}
+
+// The format comes from --format, else from the extension; a spreadsheet
+// goes to a pipe as well as to a file.
+void TestTableurCarnet::formatDeLExport()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, debut);
+    QFETCH(QByteArray, membre);
+    QTemporaryDir dossier;
+    EcrireOctets(dossier.filePath("peche.adr"), CarnetPiege());
+    const TResultat sortie = Lancer(GRAVOLIN_CARNET, QStringList{"exporter", "--carnet", "peche.adr"} + options, dossier.path(), 30000);
+    QVERIFY2(sortie.Statut == 0, qPrintable(sortie.Erreurs));
+    const QByteArray octets = options.contains("--sortie") ? LireOctets(dossier.filePath(options.constLast())) : sortie.Octets;
+    QVERIFY(octets.startsWith(debut));
+    QVERIFY(octets.contains(membre));
+    if (options.contains("--sortie") && debut.startsWith("PK")) {
+        const TResultat import = Lancer(GRAVOLIN_CARNET, {"importer", options.constLast(), "--carnet", "neuf.adr"}, dossier.path(), 30000);
+        QVERIFY2(import.Statut == 0, qPrintable(import.Erreurs));
+        QCOMPARE(LireOctets(dossier.filePath("neuf.adr")), CarnetPiege());
+    }
+    const TResultat refus = Lancer(GRAVOLIN_CARNET, QStringList{"exporter", "--carnet", "peche.adr", "--separateur", ","} + options, dossier.path(), 30000);
+    if (debut.startsWith("PK"))
+        QVERIFY2(refus.Statut == 1 && refus.Erreurs.contains("--separateur ne s'applique qu'au format csv"), qPrintable(refus.Erreurs));
+}
+
+void TestTableurCarnet::ouvrirTableurEcritUnClasseurPriveSansRienEcraser()
+{
+    QTemporaryDir dossier;
+    EcrireOctets(dossier.filePath("peche.adr"), CarnetPiege());
+    const QString chemins = FauxXdgOpen(dossier);
+    const QString nom = dossier.filePath("Documents/Carnet de pêche " + QDate::currentDate().toString(Qt::ISODate));
+    for (int fois = 1; fois <= 2; ++fois) {
+        const TResultat ouvrir = Lancer(GRAVOLIN_CARNET, {"ouvrir-tableur", "--carnet", "peche.adr"}, dossier.path(), 30000, chemins);
+        QVERIFY2(ouvrir.Statut == 0, qPrintable(ouvrir.Erreurs));
+        QVERIFY2(ouvrir.Sortie.contains("importer --remplacer"), qPrintable(ouvrir.Sortie));
+    }
+    QCOMPARE(Ouverts(dossier, 2), (QStringList{nom + ".ods", nom + " (2).ods"}));
+    for (const QString &classeur : {nom + ".ods", nom + " (2).ods"})
+        QCOMPARE(Droits(classeur), 0600u);
+    const TResultat retour = Lancer(GRAVOLIN_CARNET, {"importer", "--remplacer", "--oui", nom + ".ods", "--carnet", "peche.adr"}, dossier.path(), 30000);
+    QVERIFY2(retour.Sortie.contains("rien à remplacer"), qPrintable(retour.Sortie + retour.Erreurs));
+
+    // Without xdg-open, the sheet is written and the user told how to open it.
+    const TResultat sansXdg = Lancer(GRAVOLIN_CARNET, {"ouvrir-tableur", "--carnet", "peche.adr"}, dossier.path(), 30000, dossier.filePath("vide"));
+    QCOMPARE(sansXdg.Statut, 1);
+    QVERIFY2(sansXdg.Erreurs.contains("xdg-open n'a pas pu être lancé"), qPrintable(sansXdg.Erreurs));
+    QVERIFY(QFile::exists(nom + " (3).ods"));
+}
+
+void TestTableurCarnet::ouvrirSauvegardesCreeLeDossierPrive()
+{
+    QTemporaryDir dossier;
+    const QString chemins = FauxXdgOpen(dossier);
+    const TResultat ouvrir =
+        Lancer(GRAVOLIN_CARNET, {"ouvrir-sauvegardes", "--carnet", dossier.filePath("carnets/peche.adr")}, dossier.path(), 30000, chemins);
+    QVERIFY2(ouvrir.Statut == 0, qPrintable(ouvrir.Erreurs));
+    QCOMPARE(Ouverts(dossier, 1), QStringList{dossier.filePath("carnets/sauvegardes")});
+    QCOMPARE(Droits(dossier.filePath("carnets/sauvegardes")), 0700u);
 }
 
 QTEST_GUILESS_MAIN(TestTableurCarnet)
