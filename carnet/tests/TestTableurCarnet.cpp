@@ -46,7 +46,7 @@ TResultat Lancer(const QString &programme, const QStringList &arguments, const Q
     if (!processus.waitForFinished(delai)) {
         processus.kill();
         processus.waitForFinished(5000);
-        return {-1, {}, QStringLiteral("%1 n'a pas fini dans les %2 s").arg(programme).arg(delai / 1000)};
+        return {-1, {}, QStringLiteral("%1 n'a pas fini dans les %2 s").arg(programme).arg(delai / 1000), {}};
     }
     const QByteArray sortie = processus.readAllStandardOutput();
     return {processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1, QString::fromUtf8(sortie),
@@ -67,6 +67,16 @@ QByteArray CarnetPiege()
 QString Soffice()
 {
     return QStandardPaths::findExecutable("soffice");
+}
+
+// The trap logbook in dossier, exported to exporte; false, said, on failure.
+bool Exporter(const QTemporaryDir &dossier, const QString &exporte)
+{
+    EcrireOctets(dossier.filePath("peche.adr"), CarnetPiege());
+    const TResultat sortie = Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", "peche.adr", "--sortie", exporte}, dossier.path(), 30000);
+    if (sortie.Statut != 0)
+        qWarning("%s", qPrintable(sortie.Erreurs));
+    return sortie.Statut == 0;
 }
 
 // A folder of programs where xdg-open only writes down what it was asked to
@@ -194,9 +204,7 @@ void TestTableurCarnet::classeurEnregistreParCalc()
         QSKIP("LibreOffice (soffice) n'est pas installé : paquet libreoffice-calc-nogui");
     QTemporaryDir dossier;
     const QByteArray avant = CarnetPiege();
-    EcrireOctets(dossier.filePath("peche.adr"), avant);
-    const TResultat sortie = Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", "peche.adr", "--sortie", exporte}, dossier.path(), 30000);
-    QVERIFY2(sortie.Statut == 0, qPrintable(sortie.Erreurs));
+    QVERIFY(Exporter(dossier, exporte));
     const TResultat calc = Lancer(Soffice(), {Profil(), "--headless", "--norestore", "--convert-to", filtre, "--outdir", "calc", exporte},
                                   dossier.path(), 180000);
     QVERIFY2(calc.Statut == 0 && QFile::exists(dossier.filePath(enregistre)), qPrintable(calc.Sortie + calc.Erreurs));
@@ -225,9 +233,7 @@ void TestTableurCarnet::classeurLuParGnumeric()
         QSKIP("Gnumeric (ssconvert) n'est pas installé : paquet gnumeric");
     QTemporaryDir dossier;
     const QByteArray avant = CarnetPiege();
-    EcrireOctets(dossier.filePath("peche.adr"), avant);
-    const TResultat sortie = Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", "peche.adr", "--sortie", exporte}, dossier.path(), 30000);
-    QVERIFY2(sortie.Statut == 0, qPrintable(sortie.Erreurs));
+    QVERIFY(Exporter(dossier, exporte));
     const TResultat gnumeric = Lancer(ssconvert, {exporte, "gnumeric.csv"}, dossier.path(), 120000);
     QVERIFY2(gnumeric.Statut == 0, qPrintable(gnumeric.Sortie + gnumeric.Erreurs));
     const TResultat import = Lancer(GRAVOLIN_CARNET, {"importer", "gnumeric.csv", "--carnet", "neuf.adr"}, dossier.path(), 30000);
@@ -253,9 +259,7 @@ void TestTableurCarnet::saisieDansCalcGardeLeTexte()
         QSKIP("Le pont Python de LibreOffice n'est pas installé : paquet python3-uno");
     QTemporaryDir dossier;
     const QByteArray avant = CarnetPiege();
-    EcrireOctets(dossier.filePath("peche.adr"), avant);
-    const TResultat sortie = Lancer(GRAVOLIN_CARNET, {"exporter", "--carnet", "peche.adr", "--sortie", exporte}, dossier.path(), 30000);
-    QVERIFY2(sortie.Statut == 0, qPrintable(sortie.Erreurs));
+    QVERIFY(Exporter(dossier, exporte));
     const TResultat saisie = Lancer("/usr/bin/python3",
                                     {QStringLiteral(GRAVOLIN_SOURCES) + "/taper-dans-calc.py", Profil_.filePath("profil"), exporte,
                                      "B5=007", "C5=1e5", "D5=0,50", "E5=12/05/2024", "F5==1+1", "F3=1,5", "C2=2024-05-12"},
