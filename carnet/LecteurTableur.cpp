@@ -46,7 +46,7 @@ bool EstArchive(QIODevice &source)
 {
     const qint64 position = source.pos();
     char debut[4] = {};
-    const qint64 lu = source.read(debut, sizeof debut);
+    const qint64 lu = source.seek(0) ? source.read(debut, sizeof debut) : 0;
     source.seek(position);
     return lu == 4 && QByteArrayView(debut, 4) == "PK\x03\x04";
 }

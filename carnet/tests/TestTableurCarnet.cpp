@@ -307,6 +307,11 @@ void TestTableurCarnet::formatDeLExport()
         const TResultat import = Lancer(GRAVOLIN_CARNET, {"importer", options.constLast(), "--carnet", "neuf.adr"}, dossier.path(), 30000);
         QVERIFY2(import.Statut == 0, qPrintable(import.Erreurs));
         QCOMPARE(LireOctets(dossier.filePath("neuf.adr")), CarnetPiege());
+        // From standard input too, which is copied before it is read.
+        const TResultat tube = Lancer("/bin/sh", {"-c", QStringLiteral("'%1' importer - --carnet tube.adr < '%2'").arg(GRAVOLIN_CARNET, options.constLast())},
+                                      dossier.path(), 30000);
+        QVERIFY2(tube.Statut == 0, qPrintable(tube.Erreurs));
+        QCOMPARE(LireOctets(dossier.filePath("tube.adr")), CarnetPiege());
     }
     const TResultat refus = Lancer(GRAVOLIN_CARNET, QStringList{"exporter", "--carnet", "peche.adr", "--separateur", ","} + options, dossier.path(), 30000);
     if (debut.startsWith("PK"))
