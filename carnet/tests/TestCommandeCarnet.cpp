@@ -134,7 +134,7 @@ void TestCommandeCarnet::aideEnFrancais_data()
                               << QStringList{"gravolin-carnet exporter [OPTIONS]", "--format", "--separateur",
                                              "--carnet", "--sortie", "Exemple\u00A0:"};
     QTest::newRow("importer") << QStringList{"importer", "-h"}
-                              << QStringList{"importer FICHIER.csv", "--remplacer", "--oui", "--carnet"};
+                              << QStringList{"importer FICHIER [OPTIONS]", "ODS ou XLSX", "--remplacer", "--oui", "--carnet"};
     QTest::newRow("vérifier") << QStringList{"vérifier", "--help"} << QStringList{"Compte les fiches", "--carnet"};
     QTest::newRow("version") << QStringList{"--version"} << QStringList{"gravolin-carnet 1.0"};
     QTest::newRow("version d'une commande") << QStringList{"exporter", "--version"}
