@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <cerrno>
 #include <ctime>
@@ -20,7 +21,11 @@ namespace {
 
 const QString SuffixeOrigine = QStringLiteral(".origine");
 const QByteArray CleCarnet = "carnet=";
-const QByteArray CleCondensat = "condensat=";
+const QByteArray CleCondensat = "xxh3-128=";
+// The key of earlier Gravolins: a digest of Qt's, seeded anew in each run,
+// then the byte count on 8 bytes.
+const QByteArray CleAncienCondensat = "condensat=";
+constexpr qsizetype TailleAncienCondensat = 24;
 
 // In a folder of its own, a copy is named after its logbook; in the
 // temporary folder, after the program too. Earlier copies were all named
@@ -65,6 +70,12 @@ std::optional<TCopie> LireOrigine(const QString &companion)
             carnetLu = true;
         } else if (ligne.startsWith(CleCondensat)) {
             copie.Condensat = QByteArray::fromHex(ligne.mid(CleCondensat.size()));
+        } else if (ligne.startsWith(CleAncienCondensat)) {
+            // Empty still means that the logbook had no file.
+            const QByteArray ancien = QByteArray::fromHex(ligne.mid(CleAncienCondensat.size()));
+            copie.BaseInconnue = !ancien.isEmpty();
+            if (ancien.size() == TailleAncienCondensat)
+                copie.TailleBase = qint64(qFromLittleEndian<quint64>(ancien.constData() + TailleAncienCondensat - 8));
         }
     }
     const QFileInfo infos(copie.Chemin);

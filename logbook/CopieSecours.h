@@ -24,10 +24,15 @@
 namespace CopieSecours {
 
 struct TCopie {
-    QString Chemin;       // the copy itself
-    QString Carnet;       // the logbook it was made from
-    QByteArray Condensat; // digest of the version it started from; empty when that logbook had no file
-    QDateTime Quand;      // when it was written
+    QString Chemin{};     // the copy itself
+    QString Carnet{};     // the logbook it was made from
+    QByteArray Condensat{}; // digest of the version it started from; empty when that logbook had no file
+    // Written by an earlier Gravolin, whose digest meant nothing outside
+    // its own run: the version it started from is unknown, but for its
+    // size in bytes (-1 when not even that is known).
+    bool BaseInconnue = false;
+    qint64 TailleBase = -1;
+    QDateTime Quand{};    // when it was written
     qint64 Taille = 0;    // in bytes
 };
 

@@ -9,17 +9,19 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHashFunctions>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace FichierFiches {
 
@@ -28,54 +30,34 @@ using AppelsSysteme::TDescripteur;
 namespace {
 
 // The digest tells an accidental change from none, not an attack: no one
-// crafts a collision against it. A cryptographic digest took seconds for a
-// large logbook; Qt's hash with fixed seeds, chained over blocks of a
-// megabyte and taken twice (128 bits), takes milliseconds. The same bytes
-// give the same digest however they are handed in, in every run on this
-// machine; another machine's Qt may hash otherwise, which only ever reads
-// as a change (a recovery copy made there is then offered as made from
-// another version).
+// crafts a collision against it. XXH3-128 runs at the speed of memory and,
+// unlike Qt's hashes, owes nothing to the process or the processor: a
+// digest kept in one run (a recovery copy's starting version) still means
+// something in the next, on any machine. The same bytes give the same
+// digest however they are handed in.
 class TCondensat {
 public:
+    TCondensat() : Etat_(XXH3_createState())
+    {
+        if (!Etat_ || XXH3_128bits_reset(Etat_.get()) != XXH_OK)
+            throw std::bad_alloc();
+    }
     void Ajouter(QByteArrayView octets)
     {
-        while (!octets.isEmpty()) {
-            if (Tampon_.isEmpty() && octets.size() >= Bloc) {
-                Hacher(octets.first(Bloc));
-                octets = octets.sliced(Bloc);
-                continue;
-            }
-            const qsizetype n = std::min(Bloc - Tampon_.size(), octets.size());
-            Tampon_.append(octets.first(n));
-            octets = octets.sliced(n);
-            if (Tampon_.size() == Bloc) {
-                Hacher(Tampon_);
-                Tampon_.resize(0);
-            }
-        }
+        static_cast<void>(XXH3_128bits_update(Etat_.get(), octets.data(), std::size_t(octets.size())));
     }
-    QByteArray Resultat()
+    QByteArray Resultat() const
     {
-        if (!Tampon_.isEmpty())
-            Hacher(Tampon_);
-        QByteArray resultat;
-        for (const std::size_t valeur : {A_, B_, Taille_})
-            resultat.append(reinterpret_cast<const char *>(&valeur), sizeof valeur);
-        return resultat;
+        XXH128_canonical_t canonique;
+        XXH128_canonicalFromHash(&canonique, XXH3_128bits_digest(Etat_.get()));
+        return QByteArray(reinterpret_cast<const char *>(canonique.digest), sizeof canonique.digest);
     }
 
 private:
-    static constexpr qsizetype Bloc = qsizetype(1) << 20;
-    void Hacher(QByteArrayView bloc)
-    {
-        A_ = qHashBits(bloc.data(), std::size_t(bloc.size()), A_);
-        B_ = qHashBits(bloc.data(), std::size_t(bloc.size()), B_);
-        Taille_ += std::size_t(bloc.size());
-    }
-    QByteArray Tampon_;
-    std::size_t A_ = 0x243f6a8885a308d3u;
-    std::size_t B_ = 0x13198a2e03707344u;
-    std::size_t Taille_ = 0;
+    struct TLiberer {
+        void operator()(XXH3_state_t *etat) const { XXH3_freeState(etat); }
+    };
+    std::unique_ptr<XXH3_state_t, TLiberer> Etat_;
 };
 
 void Verifier(int numeroErreur)

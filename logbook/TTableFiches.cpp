@@ -5,6 +5,7 @@
 #include "ECarnetIntrouvable.h"
 #include "FichierFiches.h"
 
+#include <algorithm>
 #include <utility>
 
 TTableFiches::TTableFiches(VueFiche vue, QString chemin)
@@ -64,8 +65,12 @@ void TTableFiches::Montrer(const TFiche &fiche)
 
 void TTableFiches::AvantUnChangement()
 {
-    if (!Modifie_ && !Empreinte_.Absent && Empreinte_.Condensat.isEmpty())
-        Empreinte_.Condensat = FichierFiches::Condensat(Fiches_, Reste_);
+    if (!Modifie_ && !Empreinte_.Absent && Empreinte_.Condensat.isEmpty()) {
+        // A file with no whole record still shows one blank entry, which
+        // is not among its bytes.
+        const auto enregistrees = std::min(Fiches_.size(), std::size_t(Empreinte_.Taille / TailleFiche));
+        Empreinte_.Condensat = FichierFiches::Condensat(std::span(Fiches_).first(enregistrees), Reste_);
+    }
 }
 
 const QByteArray &TTableFiches::CondensatCharge()

@@ -54,7 +54,7 @@ dpkg-deb -f "$deb" Package Version Architecture Depends Recommends Maintainer
 champ_contient() { # <field> <package name>
     dpkg-deb -f "$deb" "$1" | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//' | grep -qx "$2"
 }
-for dependance in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 libquazip1-qt6-1 libqt6core5compat6; do
+for dependance in libqt6core6 libqt6gui6 libqt6widgets6 libxxhash0 libc6 libstdc++6 libquazip1-qt6-1 libqt6core5compat6; do
     champ_contient Depends "$dependance" || echec "Depends ne nomme pas $dependance"
 done
 champ_contient Recommends qt6-translations-l10n || echec "Recommends ne nomme pas qt6-translations-l10n"

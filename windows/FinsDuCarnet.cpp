@@ -37,7 +37,7 @@ QString EcrireCopie(TForm2 &carnet)
     const QString chemin = carnet.Table().EcrireSecours();
     if (!chemin.isEmpty()) {
         // The copy before it, if any, is gone: this one holds everything.
-        carnet.Ouverture.Copie = CopieSecours::TCopie{chemin, carnet.Chemin(), {}, {}, 0};
+        carnet.Ouverture.Copie = CopieSecours::TCopie{.Chemin = chemin, .Carnet = carnet.Chemin()};
     }
     return chemin;
 }
@@ -46,6 +46,7 @@ QString EcrireCopie(TForm2 &carnet)
 void Enregistre(TForm2 &carnet, TModeDepart mode)
 {
     carnet.Ouverture.CopieSurAutreVersion = false;
+    carnet.Ouverture.BaseCopieInconnue = false;
     if (carnet.Ouverture.Copie) {
         // What it holds is in the logbook now.
         CopieSecours::Supprimer(*carnet.Ouverture.Copie);
@@ -137,9 +138,12 @@ bool DecisionAvecUtilisateur(TForm2 &carnet)
         try {
             if (carnet.Ouverture.CopieSurAutreVersion) {
                 table.MemoriserFiche();
-                modifieAilleurs = QStringLiteral(
-                    "La copie de secours que vous avez reprise a été faite sur une autre version du carnet que "
-                    "celle qu'il contient maintenant.");
+                modifieAilleurs = carnet.Ouverture.BaseCopieInconnue
+                    ? QStringLiteral("La copie de secours que vous avez reprise ne dit pas de quelle version du "
+                                     "carnet elle est partie : elle a peut-être été faite sur une autre "
+                                     "version que celle qu'il contient maintenant.")
+                    : QStringLiteral("La copie de secours que vous avez reprise a été faite sur une autre version "
+                                     "du carnet que celle qu'il contient maintenant.");
             } else {
                 table.EnregistrerFiches();
                 Enregistre(carnet, TModeDepart::AvecUtilisateur);

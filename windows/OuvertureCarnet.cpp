@@ -43,10 +43,19 @@ void OffrirCopie(TForm2 &carnet)
         return;
     }
     TTableFiches &table = carnet.Table();
-    const bool autreVersion = copie->Condensat != table.CondensatCharge();
+    const FichierFiches::TEmpreinte &charge = table.Empreinte();
+    // An earlier Gravolin's copy: only a size that differs tells.
+    const bool inconnue = copie->BaseInconnue
+        && (copie->TailleBase < 0 || (!charge.Absent && charge.Taille == copie->TailleBase));
+    const bool autreVersion = !inconnue && (copie->BaseInconnue || copie->Condensat != table.CondensatCharge());
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
                         .arg(DateEnFrancais(copie->Quand), Fiches(static_cast<qsizetype>(fiches.size())));
-    if (autreVersion) {
+    if (inconnue) {
+        texte += QStringLiteral(" Elle a été écrite par une version plus ancienne du Gravolin, qui ne dit pas de "
+                                "quelle version du carnet elle est partie : si vous la reprenez, vous "
+                                "choisirez en quittant le carnet laquelle des deux versions garder ; celle qui "
+                                "est remplacée va dans les sauvegardes.");
+    } else if (autreVersion) {
         texte += QStringLiteral(" Le carnet a changé depuis\u00A0: il contient maintenant %1. Si vous reprenez la "
                                 "copie, vous choisirez en quittant le carnet laquelle des deux versions garder\u00A0; "
                                 "celle qui est remplacée va dans les sauvegardes.")
@@ -63,7 +72,8 @@ void OffrirCopie(TForm2 &carnet)
                           TReponse::PlusTard)) {
     case TReponse::ReprendreCopie:
         table.Reprendre(std::move(fiches));
-        carnet.Ouverture.CopieSurAutreVersion = autreVersion;
+        carnet.Ouverture.CopieSurAutreVersion = autreVersion || inconnue;
+        carnet.Ouverture.BaseCopieInconnue = inconnue;
         carnet.Ouverture.Copie = copie;
         break;
     case TReponse::SupprimerCopie:

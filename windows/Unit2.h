@@ -57,6 +57,8 @@ public:
         // the one loaded was taken back: saving it replaces that version,
         // which only the user may decide.
         bool CopieSurAutreVersion = false;
+        // ...or from a version nobody can tell, which is asked the same.
+        bool BaseCopieInconnue = false;
         // The recovery copy that holds this opening's edits, taken back or
         // written after a failed save: removed once they are saved.
         std::optional<CopieSecours::TCopie> Copie;

@@ -1,6 +1,7 @@
 // The logbook file byte for byte: what a save writes for each text, and a
 // file made elsewhere. Odd and damaged files: tests/fiabilite/TestFichiersAbimes.
 
+#include "FichierFiches.h"
 #include "Support.h"
 #include "TexteAnsi.h"
 
@@ -10,6 +11,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Every byte of each slot differs from its neighbours, tails included.
+std::vector<TFiche> FichesMotif(int nombre)
+{
+    std::vector<TFiche> fiches(static_cast<std::size_t>(nombre));
+    for (std::size_t i = 0; i < fiches.size(); ++i) {
+        auto *octets = reinterpret_cast<std::uint8_t *>(&fiches[i]);
+        for (std::size_t j = 0; j < sizeof(TFiche); ++j)
+            octets[j] = static_cast<std::uint8_t>((i * 31 + j * 7) & 0xff);
+    }
+    return fiches;
+}
 
 QByteArray Octets(std::initializer_list<int> valeurs)
 {
@@ -30,6 +43,8 @@ private slots:
     void stockageDUnTexte();
     void suiteDuChampGardee();
     void fichierFaitMain();
+    void condensatIdentiqueDUneExecutionALAutre_data();
+    void condensatIdentiqueDUneExecutionALAutre();
 
 private:
     QString Chemin() const { return Dossier_->filePath(QStringLiteral("peche.adr")); }
@@ -142,6 +157,29 @@ void TestFormatFichier::fichierFaitMain()
     carnet.Table.ChargerFiches();
     carnet.Table.EnregistrerFiches();
     QCOMPARE(LireOctets(Chemin()), original);
+}
+
+void TestFormatFichier::condensatIdentiqueDUneExecutionALAutre_data()
+{
+    QTest::addColumn<int>("fiches");
+    QTest::addColumn<QByteArray>("reste");
+    QTest::addColumn<QByteArray>("attendu"); // XXH3-128, as xxhsum -H2 prints it
+
+    QTest::newRow("rien") << 0 << QByteArray() << QByteArray("99aa06d3014798d86001c324468d497f");
+    QTest::newRow("deux fiches et un reste") << 2 << QByteArray("reste")
+                                             << QByteArray("362f1fea54f4694ac7c11cfa14329d60");
+    QTest::newRow("plusieurs Mo") << 3000 << QByteArray() << QByteArray("860ddda03b7cd446866b21f4dab8b8ae");
+}
+
+// A digest kept by one run (the version a recovery copy started from) is
+// compared by the next, maybe on another machine: fixed values, whatever
+// the process's hash seed.
+void TestFormatFichier::condensatIdentiqueDUneExecutionALAutre()
+{
+    QFETCH(int, fiches);
+    QFETCH(QByteArray, reste);
+    QFETCH(QByteArray, attendu);
+    QCOMPARE(FichierFiches::Condensat(FichesMotif(fiches), reste).toHex(), attendu);
 }
 
 QTEST_GUILESS_MAIN(TestFormatFichier)

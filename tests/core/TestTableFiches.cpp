@@ -705,17 +705,24 @@ void TestTableFiches::nouvellesFichesSansOctetsAuHasard()
 
 void TestTableFiches::memesOctetsPasUnChangement_data()
 {
+    QTest::addColumn<QByteArray>("original");
     QTest::addColumn<bool>("memesOctets");
-    QTest::newRow("touch: même contenu") << true;
-    QTest::newRow("réécrit, taille et date remises") << false;
+    QTest::newRow("touch: même contenu") << CarnetNumerote(2) << true;
+    QTest::newRow("réécrit, taille et date remises") << CarnetNumerote(2) << false;
+    // The table shows one blank entry that the file does not hold.
+    QTest::newRow("touch: moins d'une fiche") << QByteArray("abcdefgh") << true;
+    QTest::newRow("réécrit: moins d'une fiche") << QByteArray("abcdefgh") << false;
+    QTest::newRow("touch: fichier vide") << QByteArray() << true;
+    // Read a block at a time.
+    QTest::newRow("touch: plusieurs Mo") << CarnetNumerote(3000) << true;
 }
 
 // The table's save tells a file only touched, or written again the same,
 // from one rewritten with its size and date put back.
 void TestTableFiches::memesOctetsPasUnChangement()
 {
+    QFETCH(QByteArray, original);
     QFETCH(bool, memesOctets);
-    const QByteArray original = CarnetNumerote(2);
     EcrireOctets(Chemin(), original);
     TCarnetFactice carnet(Chemin());
     carnet.Table.ChargerFiches();

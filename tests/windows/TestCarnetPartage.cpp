@@ -84,6 +84,8 @@ private slots:
     void deuxiemeCopieResteALAccueil();
     void premierPlanALaDemande();
     void disquePlein();
+    void copieDUneAutreExecution_data();
+    void copieDUneAutreExecution();
 };
 
 const QStringList BoutonsModifie{QStringLiteral("&Enregistrer ma version"), QStringLiteral("Quitter &sans enregistrer"),
@@ -325,6 +327,64 @@ void TestCarnetPartage::disquePlein()
     QVERIFY(banc.Boites()[5].Texte.contains(copies.front()));
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
     disque.Liberer();
+}
+
+void TestCarnetPartage::copieDUneAutreExecution_data()
+{
+    // The line of the copy's companion that names its starting version.
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QString>("offre"); // what the offer says of it, if anything
+    QTest::addColumn<bool>("demandeEnQuittant");
+
+    // XXH3-128 of Fiche1, as any run on any machine computes it.
+    QTest::newRow("même version, autre exécution")
+        << QByteArray("xxh3-128=5a10ef4cb6f22ee6e89c5df3558c64fd") << QString() << false;
+    // An earlier Gravolin: a digest seeded for its run alone, then the size.
+    const QByteArray hasard = QByteArray("0123456789abcdef0011223344556677");
+    QTest::newRow("ancien condensat, même taille") << "condensat=" + hasard + "0005000000000000"
+                                                   << QStringLiteral("ne dit pas de quelle version du carnet elle est partie") << true;
+    QTest::newRow("ancien condensat, autre taille") << "condensat=" + hasard + "000a000000000000"
+                                                    << QStringLiteral("Le carnet a changé depuis") << true;
+    QTest::newRow("ancien condensat sans taille")
+        << "condensat=" + hasard << QStringLiteral("ne dit pas de quelle version du carnet elle est partie") << true;
+}
+
+// A copy written by an earlier run: the same version is known as such, and
+// one whose version cannot be told replaces nothing without asking.
+void TestCarnetPartage::copieDUneAutreExecution()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QString, offre);
+    QFETCH(bool, demandeEnQuittant);
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    QVERIFY(QDir().mkpath(banc.DossierSecours()));
+    const QString copie = QDir(banc.DossierSecours()).filePath(QStringLiteral("peche-2026-12-15-120100.adr"));
+    EcrireOctets(copie, Fiche1Modifiee);
+    EcrireOctets(copie + QStringLiteral(".origine"),
+                 "carnet=" + QFile::encodeName(banc.CheminCarnet()).toPercentEncoding("/") + '\n' + version + '\n');
+    banc.Demarrer();
+
+    banc.Repondre(0); // « Reprendre cette copie »
+    OuvrirCarnet();
+    QCOMPARE(banc.Boites().size(), 1);
+    const QString &texte = banc.Boites()[0].Texte;
+    if (offre.isEmpty()) {
+        QVERIFY2(!texte.contains(QStringLiteral("a changé")) && !texte.contains(QStringLiteral("ancienne")),
+                 qPrintable(texte));
+    } else {
+        QVERIFY2(texte.contains(offre), qPrintable(texte));
+    }
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
+
+    banc.Repondre(0); // « Enregistrer ma version », when asked
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), demandeEnQuittant ? 2 : 1);
+    if (demandeEnQuittant)
+        QCOMPARE(banc.Boites()[1].Boutons, BoutonsModifie);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
+    QVERIFY(banc.CopiesSecours().isEmpty());
 }
 
 GRAVOLIN_TESTS_FENETRES(TestCarnetPartage)
