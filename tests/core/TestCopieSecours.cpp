@@ -18,18 +18,6 @@
 
 namespace {
 
-std::vector<TFiche> Table(int nombre)
-{
-    std::vector<TFiche> fiches(static_cast<std::size_t>(nombre));
-    for (std::size_t i = 0; i < fiches.size(); ++i) {
-        // Every byte of a slot, tails included, is the user's.
-        auto *octets = reinterpret_cast<std::uint8_t *>(&fiches[i]);
-        for (std::size_t j = 0; j < sizeof(TFiche); ++j)
-            octets[j] = static_cast<std::uint8_t>((i * 31 + j * 7) & 0xff);
-    }
-    return fiches;
-}
-
 QByteArray Octets(const std::vector<TFiche> &fiches)
 {
     return QByteArray(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size() * sizeof(TFiche)));
@@ -134,7 +122,7 @@ void TestCopieSecours::ouVaLaCopie()
                                                            ? QFile::encodeName(etat)
                                                            : QFile::encodeName(racine.filePath(etat)));
     const Environnement variableTemporaire("TMPDIR", QFile::encodeName(racine.filePath(temporaire)));
-    const std::vector<TFiche> fiches = Table(5);
+    const std::vector<TFiche> fiches = FichesMotif(5);
     const QString attendu = dossierAttendu.isEmpty() ? QString() : racine.filePath(dossierAttendu);
     const QString raison = ExecuterSansPrivileges([&] {
         const QString chemin = CopieSecours::Ecrire(QStringLiteral("/carnets/peche.adr"), fiches, {}, {});
@@ -159,11 +147,11 @@ void TestCopieSecours::jamaisParDessusUneAutre()
     const Environnement variableEtat("XDG_STATE_HOME", QFile::encodeName(Dossier_->Chemin()));
     QStringList chemins;
     for (int n = 1; n <= 3; ++n)
-        chemins << CopieSecours::Ecrire(QStringLiteral("/carnets/peche-%1.adr").arg(n), Table(n), {}, {});
+        chemins << CopieSecours::Ecrire(QStringLiteral("/carnets/peche-%1.adr").arg(n), FichesMotif(n), {}, {});
     chemins.removeDuplicates();
     QCOMPARE(chemins.size(), 3);
     for (int n = 1; n <= 3; ++n)
-        QCOMPARE(LireOctets(chemins[n - 1]), Octets(Table(n)));
+        QCOMPARE(LireOctets(chemins[n - 1]), Octets(FichesMotif(n)));
     // An empty table still leaves a copy the user is told about.
     const QString vide = CopieSecours::Ecrire(QStringLiteral("/carnets/vide.adr"), {}, {}, {});
     QVERIFY(!vide.isEmpty());
@@ -182,15 +170,15 @@ void TestCopieSecours::laDerniereParCarnet()
     // Not the program's copies of that logbook: never touched.
     const QString etrangere = QDir(dossier).filePath(QStringLiteral("peche-2020-01-01-000000.adr"));
     EcrireOctets(etrangere, "à moi");
-    const QString copieAutre = CopieSecours::Ecrire(autre, Table(1), {}, {});
+    const QString copieAutre = CopieSecours::Ecrire(autre, FichesMotif(1), {}, {});
 
     QString derniere;
     for (int n = 1; n <= 3; ++n) {
         // The bytes after the last whole record follow the records.
-        derniere = CopieSecours::Ecrire(carnet, Table(n), "reste", condensat);
+        derniere = CopieSecours::Ecrire(carnet, FichesMotif(n), "reste", condensat);
         QVERIFY(!derniere.isEmpty());
     }
-    QCOMPARE(LireOctets(derniere), Octets(Table(3)) + "reste");
+    QCOMPARE(LireOctets(derniere), Octets(FichesMotif(3)) + "reste");
     // Still a logbook file: its records read back.
     QCOMPARE(FichierFiches::Charger(derniere).Fiches.size(), 3u);
     const std::optional<CopieSecours::TCopie> trouvee = CopieSecours::Trouver(carnet);

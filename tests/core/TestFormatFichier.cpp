@@ -12,18 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every byte of each slot differs from its neighbours, tails included.
-std::vector<TFiche> FichesMotif(int nombre)
-{
-    std::vector<TFiche> fiches(static_cast<std::size_t>(nombre));
-    for (std::size_t i = 0; i < fiches.size(); ++i) {
-        auto *octets = reinterpret_cast<std::uint8_t *>(&fiches[i]);
-        for (std::size_t j = 0; j < sizeof(TFiche); ++j)
-            octets[j] = static_cast<std::uint8_t>((i * 31 + j * 7) & 0xff);
-    }
-    return fiches;
-}
-
 QByteArray Octets(std::initializer_list<int> valeurs)
 {
     QByteArray octets;

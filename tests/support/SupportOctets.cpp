@@ -28,6 +28,17 @@ QByteArray FicheBrute(const std::array<QByteArray, 5> &textes, const QByteArray 
     return fiche;
 }
 
+std::vector<TFiche> FichesMotif(int nombre)
+{
+    std::vector<TFiche> fiches(static_cast<std::size_t>(nombre));
+    for (std::size_t i = 0; i < fiches.size(); ++i) {
+        auto *octets = reinterpret_cast<std::uint8_t *>(&fiches[i]);
+        for (std::size_t j = 0; j < sizeof(TFiche); ++j)
+            octets[j] = static_cast<std::uint8_t>((i * 31 + j * 7) & 0xff);
+    }
+    return fiches;
+}
+
 QByteArray LireOctets(const QString &chemin)
 {
     QFile fichier(chemin);

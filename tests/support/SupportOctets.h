@@ -1,10 +1,13 @@
 #pragma once
 
+#include "TFiche.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // 256 bytes of one field: the length byte, texte (at most 255 bytes), then
 // dechets, then zeros up to the end.
@@ -13,6 +16,10 @@ QByteArray ChampBrut(const QByteArray &texte, const QByteArray &dechets = {});
 // 1280 bytes of one record from its five texts in file order (Nom, Prenom,
 // Adresse, Telephone, EMail), with the same dechets after each text.
 QByteArray FicheBrute(const std::array<QByteArray, 5> &textes, const QByteArray &dechets = {});
+
+// nombre entries whose every byte, tails included, differs from its
+// neighbours: any byte lost or moved shows.
+std::vector<TFiche> FichesMotif(int nombre);
 
 // The whole content of a file; throws when it cannot be read.
 QByteArray LireOctets(const QString &chemin);
