@@ -140,7 +140,7 @@ bool DecisionAvecUtilisateur(TForm2 &carnet)
                 table.MemoriserFiche();
                 modifieAilleurs = carnet.Ouverture.BaseCopieInconnue
                     ? QStringLiteral("La copie de secours que vous avez reprise ne dit pas de quelle version du "
-                                     "carnet elle est partie : elle a peut-être été faite sur une autre "
+                                     "carnet elle est partie\u00A0: elle a peut-être été faite sur une autre "
                                      "version que celle qu'il contient maintenant.")
                     : QStringLiteral("La copie de secours que vous avez reprise a été faite sur une autre version "
                                      "du carnet que celle qu'il contient maintenant.");

@@ -52,8 +52,8 @@ void OffrirCopie(TForm2 &carnet)
                         .arg(DateEnFrancais(copie->Quand), Fiches(static_cast<qsizetype>(fiches.size())));
     if (inconnue) {
         texte += QStringLiteral(" Elle a été écrite par une version plus ancienne du Gravolin, qui ne dit pas de "
-                                "quelle version du carnet elle est partie : si vous la reprenez, vous "
-                                "choisirez en quittant le carnet laquelle des deux versions garder ; celle qui "
+                                "quelle version du carnet elle est partie\u00A0: si vous la reprenez, vous "
+                                "choisirez en quittant le carnet laquelle des deux versions garder\u00A0; celle qui "
                                 "est remplacée va dans les sauvegardes.");
     } else if (autreVersion) {
         texte += QStringLiteral(" Le carnet a changé depuis\u00A0: il contient maintenant %1. Si vous reprenez la "
