@@ -1,6 +1,7 @@
 #include "BoiteMessage.h"
 
 #include "Accelerateurs.h"
+#include "GardeIrreversible.h"
 #include "TitreApplication.h"
 
 #include <QPushButton>
@@ -68,9 +69,14 @@ TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBout
         throw std::invalid_argument("PoserQuestion: no such default button");
     QMessageBox boite(QMessageBox::Question, TitreApplication(), texte, QMessageBox::NoButton, fenetre);
     QList<QAbstractButton *> ajoutes;
+    QList<QAbstractButton *> irreversibles;
     // One role for all: the buttons stay in the order given.
-    for (const TBouton &bouton : boutons)
+    for (const TBouton &bouton : boutons) {
         ajoutes << boite.addButton(bouton.Legende, QMessageBox::ActionRole);
+        if (Irreversible(bouton.Reponse))
+            irreversibles << ajoutes.back();
+    }
+    GarderIrreversibles(boite, irreversibles);
     boite.setDefaultButton(qobject_cast<QPushButton *>(ajoutes[indexDefaut]));
     if (echap) {
         // Escape and the frame press a button that is never shown.
@@ -84,6 +90,19 @@ TReponse PoserQuestion(QWidget *fenetre, const QString &texte, const QList<TBout
     if (choisi == TBoitesSimulees::Echap)
         return echap ? *echap : defaut;
     return boutons[choisi].Reponse;
+}
+
+bool Irreversible(TReponse reponse)
+{
+    switch (reponse) {
+    case TReponse::AbandonnerModifications:
+    case TReponse::SupprimerCopie:
+    case TReponse::CommencerCarnetVide:
+    case TReponse::OuvrirQuandMeme:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool Confirmer(QWidget *fenetre, const QString &texte, TReponse reponse, const QString &bouton)

@@ -42,6 +42,10 @@ enum class TReponse {
     Rester, // Escape: the box closes, nothing else happens
 };
 
+// An answer that loses something or cannot be taken back: its button is
+// guarded against keys typed as the box appears (GardeIrreversible.h).
+bool Irreversible(TReponse reponse);
+
 struct TBouton {
     TReponse Reponse;
     QString Legende; // "&" marks its letter

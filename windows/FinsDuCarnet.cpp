@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSessionManager>
 
 #include <cerrno>
@@ -23,6 +24,11 @@ namespace {
 // The logbook window, for the lost-display path: exit() runs its handlers
 // with no object to call them on.
 TForm2 *CarnetDesFins = nullptr;
+
+// While the user is asked how to leave: an end of the session handled from
+// that box's event loop would leave the logbook under the box, which would
+// then go on with a logbook already left.
+bool DepartEnCours = false;
 
 void Dire(const QString &texte)
 {
@@ -243,6 +249,10 @@ bool QuitterLeCarnet(TForm2 &carnet, TModeDepart mode)
     // window stays as it is until the process ends.
     if (mode == TModeDepart::SansUtilisateur)
         return DecisionSansUtilisateur(carnet);
+    if (DepartEnCours)
+        return false;
+    DepartEnCours = true;
+    const auto fini = qScopeGuard([] { DepartEnCours = false; });
     if (!DecisionAvecUtilisateur(carnet))
         return false;
     carnet.PremierPlan().Arreter();
@@ -282,6 +292,14 @@ void BrancherLesFins(QApplication &application, TForm1 &accueil, TForm2 &carnet)
     auto refusee = std::make_shared<bool>(false);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &carnet,
                      [&carnet, refusee](QSessionManager &session) {
+                         // One of "&Quitter"'s boxes is on screen: the user
+                         // answers it first, so this end is refused; the
+                         // next one finds the answer given.
+                         if (DepartEnCours && session.allowsInteraction()) {
+                             session.cancel();
+                             session.release();
+                             return;
+                         }
                          if (!*refusee && session.allowsInteraction()) {
                              if (!QuitterLeCarnet(carnet, TModeDepart::AvecUtilisateur)) {
                                  *refusee = true;

@@ -55,7 +55,9 @@ enum class TModeDepart {
 // The one decision to leave the logbook window: stores the shown entry and
 // saves it, as described above. Returns true when the logbook has been left
 // (the lock given back, CarnetQuitte emitted); false when the user stays
-// in it. Does nothing but return true when the window is not open.
+// in it, or at once when called again from one of its own boxes (a
+// session's end): the box is answered first. Does nothing but return true
+// when the window is not open.
 bool QuitterLeCarnet(TForm2 &carnet, TModeDepart mode);
 
 // Before anything else in main: standard input, output and error opened on

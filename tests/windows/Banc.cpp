@@ -24,7 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TBanc::TBanc()
+TBanc::TBanc(TBoites boites)
 {
     if (!Donnees_.isValid())
         throw std::runtime_error("no temporary data folder");
@@ -32,12 +32,17 @@ TBanc::TBanc()
     qputenv("XDG_DATA_HOME", QFile::encodeName(Donnees_.path()));
     // Recovery copies stay in the bench too, never in the real home.
     qputenv("XDG_STATE_HOME", QFile::encodeName(Donnees_.filePath(QStringLiteral("etat"))));
-    Simulees_.AChaqueBoite = [this](const TBoiteDemandee &demandee) {
+    if (boites == TBoites::Vraies)
+        return;
+    Simulees_.emplace();
+    Simulees_->AChaqueBoite = [this](const TBoiteDemandee &demandee) {
         TBoiteVue vue;
         static_cast<TBoiteDemandee &>(vue) = demandee;
         vue.OkSeul = demandee.Standards == QMessageBox::Ok && demandee.Boutons.size() == 1;
         vue.FenetresVisibles = FenetresVisibles();
         Boites_ << vue;
+        if (AChaqueBoite)
+            AChaqueBoite(vue);
     };
 }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMimeData;
 class QWidget;
@@ -32,10 +33,14 @@ struct TBoiteVue : TBoiteDemandee {
 // welcome window on screen and active, and a data folder of its own, empty
 // unless a test puts a logbook there before Demarrer(). No box is shown:
 // each is recorded and answered with the answer given in advance by
-// Repondre(), or else OK for an error and the default for a question.
+// Repondre(), or else OK for an error and the default for a question;
+// with TBoites::Vraies, the boxes are the real ones, for the test to answer
+// as a user would.
+enum class TBoites { Simulees, Vraies };
+
 class TBanc : public QObject {
 public:
-    TBanc();
+    explicit TBanc(TBoites boites = TBoites::Simulees);
     ~TBanc() override;
 
     // The logbook file the windows will use.
@@ -53,13 +58,15 @@ public:
     // Every box asked since the start, in order.
     const QList<TBoiteVue> &Boites() const { return Boites_; }
     // The answer to the next box (a button's index, in the order given).
-    void Repondre(int bouton) { Simulees_.Repondre(bouton); }
+    void Repondre(int bouton) { Simulees_->Repondre(bouton); }
+    // Called as each box is asked, while it would be on screen.
+    std::function<void(const TBoiteVue &)> AChaqueBoite;
     // Answers given that no box has used yet.
-    qsizetype ReponsesEnAttente() const { return Simulees_.ReponsesEnAttente(); }
+    qsizetype ReponsesEnAttente() const { return Simulees_->ReponsesEnAttente(); }
 
 private:
     QTemporaryDir Donnees_;
-    TBoitesSimulees Simulees_;
+    std::optional<TBoitesSimulees> Simulees_;
     QList<TBoiteVue> Boites_;
     std::unique_ptr<TFenetresProgramme> Fenetres_;
 };

@@ -4,6 +4,7 @@
 // behind the user's back, and nothing typed is lost.
 
 #include "Banc.h"
+#include "FinsDuCarnet.h"
 #include "PremierPlan.h"
 #include "SauvegardesCarnet.h"
 #include "SupportDisqueMemoire.h"
@@ -81,6 +82,7 @@ private slots:
     void carnetRemplaceParUnAutre();
     void finSansUtilisateurNeRemplacePas_data();
     void finSansUtilisateurNeRemplacePas();
+    void quitterPendantSaQuestion();
     void deuxiemeCopieResteALAccueil();
     void premierPlanALaDemande();
     void disquePlein();
@@ -202,6 +204,37 @@ void TestCarnetPartage::finSansUtilisateurNeRemplacePas()
     QCOMPARE(banc.CopiesSecours().size(), 1);
     QCOMPARE(LireOctets(banc.CopiesSecours().front()), Fiche1Modifiee);
     QCOMPARE(LireOctets(banc.CopiesSecours().front()), OctetsDeLaTable());
+}
+
+void TestCarnetPartage::quitterPendantSaQuestion()
+{
+    TBanc banc;
+    ModifierPendantUnRemplacement(banc);
+    // The desktop session ends while the question is on screen: its own
+    // answer would save and leave under the question still open.
+    int departs = 0;
+    connect(Form2, &TForm2::CarnetQuitte, this, [&departs] { ++departs; });
+    bool quitteDedans = true;
+    banc.AChaqueBoite = [&](const TBoiteVue &) {
+        if (banc.Boites().size() == 1) {
+            banc.Repondre(0); // « Enregistrer ma version », were it asked again
+            quitteDedans = QuitterLeCarnet(*Form2, TModeDepart::AvecUtilisateur);
+        }
+    };
+    banc.Repondre(2); // « Annuler »
+    Cliquer(Form2->Quitter);
+    QVERIFY(!quitteDedans);
+    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(departs, 0);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+    QCOMPARE(LireOctets(banc.CheminCarnet()), FicheAutre);
+    QVERIFY(Form2->Verrou().EstPris());
+    // Asked once more, it is the one question again.
+    banc.AChaqueBoite = nullptr;
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 2);
+    QCOMPARE(departs, 1);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
 }
 
 void TestCarnetPartage::deuxiemeCopieResteALAccueil()
