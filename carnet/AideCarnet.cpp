@@ -27,7 +27,8 @@ const TCommande Commandes[] = {
      u"ou .xlsx choisit ce format.\n"
      u"  --separateur CARACTÈRE séparateur du CSV\u00A0: «\u00A0;\u00A0» (par défaut, celui des tableurs en français), «\u00A0,\u00A0» ou "
      u"«\u00A0tab\u00A0».\n"
-     u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; «\u00A0-\u00A0» ou rien\u00A0: la sortie standard.\n"},
+     u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; «\u00A0-\u00A0» ou rien\u00A0: la sortie standard.\n"
+     u"  -q, --silencieux       ne dit pas, sur la sortie d'erreur, combien de fiches sont écrites et où.\n"},
     {u"importer", u" FICHIER",
      u"Ajoute au carnet une fiche par ligne du fichier (CSV, ou la première feuille d'un classeur ODS ou XLSX), "
      u"après les avoir toutes vérifiées\u00A0; avec "

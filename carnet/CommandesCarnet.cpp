@@ -1,5 +1,6 @@
 #include "CommandesCarnet.h"
 
+#include "Affichage.h"
 #include "BilanCarnet.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
@@ -23,7 +24,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +36,7 @@ namespace {
 using MessagesSysteme::Cite;
 using MessagesSysteme::Fiches;
 
-void Afficher(std::FILE *flux, const QString &texte)
-{
-    std::fputs(qPrintable(texte + u'\n'), flux);
-    std::fflush(flux);
-}
+using Affichage::Afficher;
 
 bool MemeFichier(const QString &a, const QString &b)
 {
@@ -53,6 +51,7 @@ bool MemeFichier(const QString &a, const QString &b)
 struct TSourceCsv {
     explicit TSourceCsv(const QString &nom)
         : Lecture(nom == u"-" ? QStringLiteral("l'entrée standard") : Cite(nom))
+        , Feminin(nom == u"-")
     {
         bool ouvert = false;
         if (nom == u"-") {
@@ -67,6 +66,11 @@ struct TSourceCsv {
             throw ERefusCarnet(QStringLiteral("lecture de %1 impossible\u00A0: %2")
                                    .arg(Lecture, QFile::exists(nom) ? QStringLiteral("accès refusé")
                                                                     : QStringLiteral("fichier introuvable")));
+        // A device (/dev/zero, /dev/urandom) never ends: its copy would fill
+        // the disk. A terminal ends with Ctrl+D.
+        struct stat etat {};
+        if (::fstat(Fichier.handle(), &etat) == 0 && S_ISCHR(etat.st_mode) && !::isatty(Fichier.handle()))
+            throw ERefusCarnet(QStringLiteral("%1 est un périphérique, pas un fichier CSV").arg(Lecture));
         Source = &Fichier;
         if (!Fichier.isSequential() && nom != u"-")
             return;
@@ -82,6 +86,7 @@ struct TSourceCsv {
         Source = &Copie;
     }
     QString Lecture; // the file as messages name it
+    bool Feminin;    // « elle » or « il » in a sentence
     QFile Fichier;
     QTemporaryFile Copie;
     QIODevice *Source = nullptr;
@@ -116,20 +121,54 @@ QString Conversions(const TLignesImport &lecteur)
     return texte;
 }
 
-// Asks on the terminal; without one, only --oui lets a replacement go on.
+// The terminal of the user, whatever standard input and output are
+// (the CSV, a file); closed at the end of the question.
+struct TTerminal {
+    TTerminal() : Fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+    ~TTerminal()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TTerminal(const TTerminal &) = delete;
+    TTerminal &operator=(const TTerminal &) = delete;
+
+    // The first letter of the line typed; 0 at its end.
+    char Repondre() const
+    {
+        char reponse = 0;
+        for (char c = 0;;) {
+            const ssize_t lu = ::read(Fd, &c, 1);
+            if (lu < 0 && errno == EINTR)
+                continue;
+            if (lu <= 0 || c == '\n')
+                return reponse;
+            if (reponse == 0)
+                reponse = c;
+        }
+    }
+
+    int Fd;
+};
+
+// Asks on the terminal itself; without one, only --oui lets a replacement
+// go on. The changes go to standard output too when it is a file, where a
+// record of them is kept.
 bool Confirmer(const TDemande &demande, const QString &changements)
 {
-    Afficher(stdout, changements);
-    if (demande.Oui)
+    if (demande.Oui) {
+        Afficher(STDOUT_FILENO, changements);
         return true;
-    if (demande.Arguments.value(0) == u"-" || !::isatty(STDIN_FILENO))
+    }
+    const TTerminal terminal;
+    if (terminal.Fd < 0)
         throw ERefusCarnet(QStringLiteral("sans terminal pour le confirmer, un remplacement demande --oui"));
-    std::fputs(qPrintable(QStringLiteral("Remplacer le carnet\u00A0? [o/N] ")), stdout);
-    std::fflush(stdout);
-    char reponse[16] = {};
-    if (!std::fgets(reponse, sizeof reponse, stdin))
-        return false;
-    return reponse[0] == 'o' || reponse[0] == 'O';
+    if (!::isatty(STDOUT_FILENO))
+        Afficher(STDOUT_FILENO, changements);
+    Afficher(terminal.Fd, changements);
+    Affichage::Ecrire(terminal.Fd, QStringLiteral("Remplacer le carnet\u00A0? [o/N] "));
+    const char reponse = terminal.Repondre();
+    return reponse == 'o' || reponse == 'O';
 }
 
 }
@@ -158,7 +197,7 @@ int Exporter(const TDemande &demande)
                                                             : XlsxCarnet::Ecrire(demande.Carnet, sortie);
         sortie.Terminer();
         for (const QString &avertissement : avertissements)
-            Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1.").arg(avertissement));
+            Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1.").arg(avertissement));
         return 0;
     }
     const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
@@ -168,6 +207,11 @@ int Exporter(const TDemande &demande)
     else
         CsvCarnet::Ecrire(fiches, separateur, sortie);
     sortie.Terminer();
+    if (!demande.Silencieux)
+        Afficher(STDERR_FILENO, QStringLiteral("%1 %2 vers %3.")
+                                    .arg(Fiches(static_cast<qsizetype>(fiches.size())),
+                                         fiches.size() <= 1 ? QStringLiteral("exportée") : QStringLiteral("exportées"),
+                                         sortie.Nom()));
     return 0;
 }
 
@@ -183,8 +227,9 @@ int Importer(const TDemande &demande)
     } else {
         auto csv = std::make_unique<TLecteurCsv>(*source.Source);
         if (csv->Codage() == TLecteurCsv::Windows1252)
-            Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1 n'est pas en UTF-8\u00A0; il est lu en Windows-1252.")
-                                 .arg(source.Lecture));
+            Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1 n'est pas en UTF-8\u00A0; %2 est lu%3 en Windows-1252.")
+                                        .arg(source.Lecture, source.Feminin ? QStringLiteral("elle") : QStringLiteral("il"),
+                                             source.Feminin ? QStringLiteral("e") : QString()));
         lecteur = std::move(csv);
     }
 
@@ -197,44 +242,43 @@ int Importer(const TDemande &demande)
     };
     const ImportCarnet::TBilan bilan = ImportCarnet::Importer(demande.Carnet, *lecteur, options);
     if (!demande.Remplacer)
-        std::fputs(qPrintable(Conversions(*lecteur)), stdout);
+        Affichage::Ecrire(STDOUT_FILENO, Conversions(*lecteur));
     const qsizetype lignes = bilan.Apres - bilan.Avant;
 
     if (!bilan.Ecrit && demande.Remplacer)
-        Afficher(stdout, QStringLiteral("Le fichier donne exactement les fiches du carnet\u00A0: rien à remplacer."));
+        Afficher(STDOUT_FILENO, QStringLiteral("Le fichier donne exactement les fiches du carnet\u00A0: rien à remplacer."));
     else if (!bilan.Ecrit)
-        Afficher(stdout, QStringLiteral("Aucune fiche dans %1\u00A0: le carnet est inchangé.").arg(Cite(nom)));
+        Afficher(STDOUT_FILENO, QStringLiteral("Aucune fiche dans %1\u00A0: le carnet est inchangé.").arg(Cite(nom)));
     else if (demande.Remplacer)
-        Afficher(stdout, QStringLiteral("Carnet remplacé\u00A0: %1 au lieu de %2. La version remplacée est gardée "
+        Afficher(STDOUT_FILENO, QStringLiteral("Carnet remplacé\u00A0: %1 au lieu de %2. La version remplacée est gardée "
                                         "dans %3.")
                              .arg(Fiches(bilan.Apres), Fiches(bilan.Avant),
                                   Cite(SauvegardeAvantRemplacement::Chemin(demande.Carnet))));
     else
-        Afficher(stdout, QStringLiteral("%1 %2 à %3 (%4 en tout).")
+        Afficher(STDOUT_FILENO, QStringLiteral("%1 %2 à %3 (%4 en tout).")
                              .arg(Fiches(lignes), lignes == 1 ? QStringLiteral("ajoutée") : QStringLiteral("ajoutées"),
-                                  Cite(demande.Carnet))
-                             .arg(bilan.Apres));
+                                  Cite(demande.Carnet), MessagesSysteme::Nombre(bilan.Apres)));
     for (const QString &avertissement : bilan.Avertissements)
-        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
+        Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
     return 0;
 }
 
 int Verifier(const TDemande &demande)
 {
-    Afficher(stdout, QStringLiteral("Carnet\u00A0: %1").arg(demande.Carnet));
+    Afficher(STDOUT_FILENO, QStringLiteral("Carnet\u00A0: %1").arg(demande.Carnet));
     BilanCarnet::TBilan bilan;
     try {
         bilan = BilanCarnet::Verifier(demande.Carnet);
     } catch (const ERefusCarnet &) {
-        Afficher(stdout, QStringLiteral("Lisible\u00A0: non"));
+        Afficher(STDOUT_FILENO, QStringLiteral("Lisible\u00A0: non"));
         throw;
     }
-    Afficher(stdout, QStringLiteral("Fiches\u00A0: %1").arg(bilan.Fiches));
-    Afficher(stdout, QStringLiteral("Fiches vides\u00A0: %1").arg(bilan.FichesVides));
-    Afficher(stdout, QStringLiteral("Octets après la dernière fiche entière\u00A0: %1").arg(bilan.OctetsApresDerniere));
-    Afficher(stdout, QStringLiteral("Lisible\u00A0: oui"));
+    Afficher(STDOUT_FILENO, QStringLiteral("Fiches\u00A0: %1").arg(bilan.Fiches));
+    Afficher(STDOUT_FILENO, QStringLiteral("Fiches vides\u00A0: %1").arg(bilan.FichesVides));
+    Afficher(STDOUT_FILENO, QStringLiteral("Octets après la dernière fiche entière\u00A0: %1").arg(bilan.OctetsApresDerniere));
+    Afficher(STDOUT_FILENO, QStringLiteral("Lisible\u00A0: oui"));
     for (const QString &attention : bilan.Attentions)
-        Afficher(stdout, attention);
+        Afficher(STDOUT_FILENO, attention);
     return 0;
 }
 
@@ -300,7 +344,7 @@ int Sauvegardes(const TDemande &demande)
     const QList<TVersion> versions = Versions(demande.Carnet);
     const QString dossier = SauvegardesCarnet::Dossier(demande.Carnet);
     if (versions.isEmpty()) {
-        Afficher(stdout, QStringLiteral("Aucune sauvegarde de %1 dans %2\u00A0: chaque enregistrement qui remplace le "
+        Afficher(STDOUT_FILENO, QStringLiteral("Aucune sauvegarde de %1 dans %2\u00A0: chaque enregistrement qui remplace le "
                                         "carnet en garde la version précédente.")
                              .arg(Cite(demande.Carnet), Cite(dossier)));
         return 0;
@@ -340,14 +384,14 @@ int Restaurer(const TDemande &demande)
     if (sauvegarde.Empreinte.Absent)
         throw ERefusCarnet(QStringLiteral("la sauvegarde %1 a disparu").arg(Cite(version.Chemin)));
     const QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
-    Afficher(stdout, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
+    Afficher(STDOUT_FILENO, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
                          .arg(numero)
                          .arg(Decrire(version), Cite(demande.Carnet),
                               carnet.Lu.Empreinte.Absent ? QStringLiteral(".")
                                                          : QStringLiteral("\u00A0; la version remplacée est gardée parmi "
                                                                           "les sauvegardes (numéro 1).")));
     for (const QString &avertissement : avertissements)
-        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
+        Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
     return 0;
 }
 

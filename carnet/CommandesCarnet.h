@@ -17,6 +17,7 @@ struct TDemande {
     bool Oui = false;
     bool NouveauCarnet = false;
     bool MalgreVerrou = false;
+    bool Silencieux = false;
 };
 
 // Each command of gravolin-carnet; returns the exit status. Refusals throw

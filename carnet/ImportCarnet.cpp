@@ -298,8 +298,7 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
             throw ERefusCarnet(QStringLiteral("%1 des %2 lignes du fichier sont déjà des fiches du carnet\u00A0: c'est "
                                               "sans doute un export modifié, que l'ajout mettrait en double. Pour que le "
                                               "carnet devienne le fichier, utilisez «\u00A0importer --remplacer\u00A0»")
-                                   .arg(presentes)
-                                   .arg(lignes));
+                                   .arg(MessagesSysteme::Nombre(presentes), MessagesSysteme::Nombre(lignes)));
     });
     bilan.Apres = bilan.Avant + lignes;
     bilan.Ecrit = true;

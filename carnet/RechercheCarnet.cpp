@@ -1,6 +1,7 @@
 #include "RechercheCarnet.h"
 
 #include "LibellesChamps.h"
+#include "MessagesSysteme.h"
 #include "TexteChamp.h"
 
 namespace RechercheCarnet {
@@ -34,16 +35,17 @@ QString Extrait(const QString &texte, qsizetype debut, qsizetype fin)
 QString UneLigne(QStringView texte)
 {
     QString ligne;
+    qsizetype debut = 0;
     for (qsizetype i = 0; i < texte.size(); ++i) {
-        if (!TexteChamp::EstSautDeLigne(texte[i])) {
-            ligne += texte[i];
+        if (!TexteChamp::EstSautDeLigne(texte[i]))
             continue;
-        }
+        ligne += MessagesSysteme::Lisible(texte.mid(debut, i - debut));
         if (texte[i] == u'\r' && i + 1 < texte.size() && texte[i + 1] == u'\n')
             ++i;
         ligne += QStringLiteral(" ⏎ ");
+        debut = i + 1;
     }
-    return ligne;
+    return ligne + MessagesSysteme::Lisible(texte.mid(debut));
 }
 
 QString Replier(QStringView texte, std::vector<qsizetype> *positions)

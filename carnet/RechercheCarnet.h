@@ -20,7 +20,8 @@ struct TTrouvee {
 
 std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte);
 
-// texte on one line, each line break shown as " ⏎ ".
+// texte on one line, each line break shown as " ⏎ ", other control
+// characters as \x.. (a tab would shift the columns).
 QString UneLigne(QStringView texte);
 
 // texte without case or accents; positions, when given, receives for each

@@ -1,5 +1,6 @@
 #include "SortieCarnet.h"
 
+#include "Affichage.h"
 #include "AppelsSysteme.h"
 #include "CheminReel.h"
 #include "ERefusCarnet.h"
@@ -109,8 +110,15 @@ void TSortieCarnet::Terminer()
     (void)AppelsSysteme::SynchroniserDossier(QFileInfo(Cible_).absolutePath());
 }
 
+QString TSortieCarnet::Nom() const
+{
+    return EstSortieStandard(Nom_) ? QStringLiteral("la sortie standard") : MessagesSysteme::Cite(Nom_);
+}
+
 void TSortieCarnet::Echouer(int erreur) const
 {
+    if (erreur == EPIPE)
+        throw ELecteurParti{};
     if (EstSortieStandard(Nom_))
         throw ERefusCarnet(QStringLiteral("écriture sur la sortie standard impossible\u00A0: %1")
                                .arg(MessagesSysteme::TexteErreur(erreur)));

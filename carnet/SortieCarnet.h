@@ -7,8 +7,8 @@
 // The target of an export. "-" (or nothing) is standard output; a regular
 // file or a new path is replaced in one step when Terminer() is reached,
 // and left as it was otherwise; anything else that exists (a device, a
-// FIFO, a terminal) is written directly, never replaced. Every failure
-// throws ERefusCarnet.
+// FIFO, a terminal) is written directly, never replaced. A reader gone
+// throws ELecteurParti; every other failure ERefusCarnet.
 class TSortieCarnet : public TFlux {
 public:
     // A new file has the permissions droits, less the umask.
@@ -19,6 +19,8 @@ public:
 
     void Ecrire(QByteArrayView octets) override;
     void Terminer();
+    // The target as the user reads it: « chemin » or « la sortie standard ».
+    QString Nom() const;
 
 private:
     [[noreturn]] void Echouer(int erreur) const;

@@ -1,5 +1,6 @@
 // gravolin-carnet: the logbook of Le Gravolin from the command line.
 
+#include "Affichage.h"
 #include "AideCarnet.h"
 #include "CheminFichier.h"
 #include "CommandesCarnet.h"
@@ -11,18 +12,23 @@
 #include <QCoreApplication>
 
 #include <csignal>
-#include <cstdio>
 #include <exception>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
 using MessagesSysteme::Cite;
+using Affichage::Ecrire;
 
-void Afficher(std::FILE *flux, const QString &texte)
+// A failure said on standard error; a reader gone there has nothing to be
+// told.
+void Signaler(const QString &texte)
 {
-    std::fputs(qPrintable(texte), flux);
-    std::fflush(flux);
+    try {
+        Ecrire(STDERR_FILENO, texte);
+    } catch (const ELecteurParti &) {
+    }
 }
 
 const QStringList CommandesConnues = AideCarnet::Noms();
@@ -38,12 +44,13 @@ struct TOptions {
     QCommandLineOption Oui{QStringLiteral("oui")};
     QCommandLineOption NouveauCarnet{QStringLiteral("nouveau-carnet")};
     QCommandLineOption MalgreVerrou{QStringLiteral("malgre-verrou")};
+    QCommandLineOption Silencieux{{QStringLiteral("q"), QStringLiteral("silencieux")}};
 
     // Which command takes which option (the common ones aside).
     QList<const QCommandLineOption *> Propres(const QString &commande) const
     {
         if (commande == u"exporter")
-            return {&Format, &Separateur, &Sortie};
+            return {&Format, &Separateur, &Sortie, &Silencieux};
         if (commande == u"importer")
             return {&Remplacer, &Oui, &NouveauCarnet, &MalgreVerrou};
         if (commande == u"restaurer")
@@ -60,7 +67,8 @@ int Lire(const QStringList &arguments, TDemande &demande)
     QCommandLineParser analyseur;
     analyseur.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     analyseur.addOptions({options.Aide, options.Version, options.Carnet, options.Format, options.Separateur,
-                          options.Sortie, options.Remplacer, options.Oui, options.NouveauCarnet, options.MalgreVerrou});
+                          options.Sortie, options.Remplacer, options.Oui, options.NouveauCarnet, options.MalgreVerrou,
+                          options.Silencieux});
     const bool lu = analyseur.parse(arguments);
     QStringList positionnels = analyseur.positionalArguments();
     demande.Commande = positionnels.value(0);
@@ -69,12 +77,12 @@ int Lire(const QStringList &arguments, TDemande &demande)
     const QString carnetParDefaut = CheminFichier();
 
     if (analyseur.isSet(options.Version)) {
-        Afficher(stdout, QStringLiteral("gravolin-carnet %1\n").arg(QCoreApplication::applicationVersion()));
+        Ecrire(STDOUT_FILENO, QStringLiteral("gravolin-carnet %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
     }
     if (analyseur.isSet(options.Aide)) {
         const QString aide = AideCarnet::Commande(demande.Commande, carnetParDefaut);
-        Afficher(stdout, aide.isEmpty() ? AideCarnet::Generale(carnetParDefaut) : aide);
+        Ecrire(STDOUT_FILENO, aide.isEmpty() ? AideCarnet::Generale(carnetParDefaut) : aide);
         return 0;
     }
     if (!lu) {
@@ -93,7 +101,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     const auto propres = options.Propres(demande.Commande);
     for (const QCommandLineOption *option : {&options.Format, &options.Separateur, &options.Sortie,
                                              &options.Remplacer, &options.Oui, &options.NouveauCarnet,
-                                             &options.MalgreVerrou})
+                                             &options.MalgreVerrou, &options.Silencieux})
         if (analyseur.isSet(*option) && !propres.contains(option))
             throw ERefusCarnet(QStringLiteral("l'option %1 ne s'applique pas à %2")
                                    .arg(Cite(QStringLiteral("--") + option->names().constLast()), Cite(demande.Commande)));
@@ -112,6 +120,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     demande.Oui = analyseur.isSet(options.Oui);
     demande.NouveauCarnet = analyseur.isSet(options.NouveauCarnet);
     demande.MalgreVerrou = analyseur.isSet(options.MalgreVerrou);
+    demande.Silencieux = analyseur.isSet(options.Silencieux);
     return -1;
 }
 
@@ -159,7 +168,8 @@ QString Phrase(QString message)
 int main(int argc, char *argv[])
 {
     // A reader that went away, or a file-size limit, must make a write fail
-    // with its error, not end the program before it can say so.
+    // with its error, not end the program before it lets go of the lock or
+    // says why.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 
@@ -171,23 +181,33 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(QStringLiteral(GRAVOLIN_VERSION));
         // Without the codec every text would be read and written as nothing.
         if (!TexteAnsi::CodageDisponible()) {
-            Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: le codage windows-1252 du carnet manque à cette "
-                                             "installation de Qt (construite sans ICU). Rien n'a été lu ni écrit.\n"));
+            Signaler(QStringLiteral("gravolin-carnet\u00A0: le codage windows-1252 du carnet manque à cette "
+                                    "installation de Qt (construite sans ICU). Rien n'a été lu ni écrit.\n"));
             return 1;
         }
         const int statut = Lire(QCoreApplication::arguments(), demande);
         if (statut >= 0)
             return statut;
         return Executer(demande);
+    } catch (const ELecteurParti &) {
+        // What cat gets: ended by the signal, with nothing said. Only now,
+        // the lock and any temporary file let go.
+        std::signal(SIGPIPE, SIG_DFL);
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        ::sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+        std::raise(SIGPIPE);
+        return 141;
     } catch (const ERefusCarnet &refus) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: %1%2\n").arg(Phrase(refus.Message()), Suite(demande)));
+        Signaler(QStringLiteral("gravolin-carnet\u00A0: %1%2\n").arg(Phrase(refus.Message()), Suite(demande)));
     } catch (const std::bad_alloc &) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: mémoire insuffisante.%1\n").arg(Suite(demande)));
+        Signaler(QStringLiteral("gravolin-carnet\u00A0: mémoire insuffisante.%1\n").arg(Suite(demande)));
     } catch (const std::exception &erreur) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: erreur inattendue (%1).%2\n")
-                             .arg(QString::fromLocal8Bit(erreur.what()), Suite(demande)));
+        Signaler(QStringLiteral("gravolin-carnet\u00A0: erreur inattendue (%1).%2\n")
+                     .arg(QString::fromLocal8Bit(erreur.what()), Suite(demande)));
     } catch (...) {
-        Afficher(stderr, QStringLiteral("gravolin-carnet\u00A0: erreur inattendue.%1\n").arg(Suite(demande)));
+        Signaler(QStringLiteral("gravolin-carnet\u00A0: erreur inattendue.%1\n").arg(Suite(demande)));
     }
     return statutErreur();
 }

@@ -35,6 +35,9 @@ TResultat Executer(QProcess &processus)
 
 void Preparer(QProcess &processus, const QString &donnees)
 {
+    // No controlling terminal, as under CI: a question is never asked on
+    // the terminal that runs the tests.
+    processus.setChildProcessModifier([] { ::setsid(); });
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert("XDG_DATA_HOME", donnees);
     environnement.insert("XDG_STATE_HOME", donnees + "/etat");
@@ -81,6 +84,13 @@ QStringList SauvegardesListe(const QString &dossier)
     return noms;
 }
 
+// Bytes with a NUL among them.
+template <std::size_t N>
+QByteArray Octets(const char (&octets)[N])
+{
+    return QByteArray(octets, N - 1);
+}
+
 const QByteArray EnTeteCsv = "\xef\xbb\xbf" "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n";
 
 }
@@ -115,6 +125,13 @@ private slots:
     void remplacerSansTerminalDemandeOui();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
+    void messagesEntiersMalgreNulEtControles();
+    void lecteurPartiFinitCommeCat_data();
+    void lecteurPartiFinitCommeCat();
+    void peripheriqueEnEntreeRefuse_data();
+    void peripheriqueEnEntreeRefuse();
+    void exporterDitCeQuIlAEcrit_data();
+    void exporterDitCeQuIlAEcrit();
     void verrouRefuseOuPasseOutre_data();
     void verrouRefuseOuPasseOutre();
     void carnetDisparuRefuseSaufNouveau();
@@ -433,9 +450,6 @@ void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("fichierAbsent");
-    QTest::newRow("lecteur parti (SIGPIPE)")
-        << "\"$G\" exporter --carnet grand.adr 2>err | head -c 1 >/dev/null; s=${PIPESTATUS[0]}; cat err >&2; exit $s"
-        << "écriture sur la sortie standard impossible\u00A0: le programme qui lisait la sortie s'est arrêté." << false;
     QTest::newRow("limite de taille des fichiers (SIGXFSZ)")
         << "ulimit -f 4; \"$G\" exporter --carnet grand.adr --sortie export.csv"
         << "écriture de «\u00A0export.csv\u00A0» impossible\u00A0: fichier trop grand pour la limite de taille fixée "
@@ -542,7 +556,7 @@ void TestCommandeCarnet::importerLEntreeStandardEnWindows1252()
     EcrireOctets(csv, "Date;Taux d'alcool;R\xe9sultats;Lieu;M\xe9t\xe9o\r\n12/06/2026;0,4 g/l;;\xc9tang;\x80\r\n");
     const TResultat resultat = Lancer({"importer", "-", "--carnet", carnet}, donnees.path(), csv);
     QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
-    QCOMPARE(resultat.Erreurs, u"gravolin-carnet\u00A0: l'entrée standard n'est pas en UTF-8\u00A0; il est lu en "
+    QCOMPARE(resultat.Erreurs, u"gravolin-carnet\u00A0: l'entrée standard n'est pas en UTF-8\u00A0; elle est lue en "
                                u"Windows-1252.\n");
     QCOMPARE(LireOctets(carnet), FicheBrute({"12/06/2026", "0,4 g/l", "", "\xc9tang", "\x80"}));
 }
@@ -585,14 +599,17 @@ void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
 {
     QTest::addColumn<QString>("reponse");
     QTest::addColumn<int>("statut");
-    QTest::addColumn<QString>("fin"); // the last words on the terminal
+    QTest::addColumn<QString>("fin"); // the last words, on the terminal or in the file
+    QTest::addColumn<bool>("sortieFichier"); // standard output in a file
     const QString remplace = QStringLiteral("Carnet remplacé\u00A0:");
     const QString abandonne = QStringLiteral("remplacement abandonné");
-    QTest::newRow("o") << "o" << 0 << remplace;
-    QTest::newRow("O majuscule") << "O" << 0 << remplace;
-    QTest::newRow("oui en toutes lettres") << "oui" << 0 << remplace;
-    QTest::newRow("non") << "n" << 1 << abandonne;
-    QTest::newRow("Entrée") << "" << 1 << abandonne;
+    QTest::newRow("o") << "o" << 0 << remplace << false;
+    QTest::newRow("O majuscule") << "O" << 0 << remplace << false;
+    QTest::newRow("oui en toutes lettres") << "oui" << 0 << remplace << false;
+    QTest::newRow("non") << "n" << 1 << abandonne << false;
+    QTest::newRow("Entrée") << "" << 1 << abandonne << false;
+    QTest::newRow("o, sortie dans un fichier") << "o" << 0 << remplace << true;
+    QTest::newRow("non, sortie dans un fichier") << "n" << 1 << abandonne << true;
 }
 
 // A terminal through script(1): the question is asked there, the answer read there.
@@ -601,6 +618,7 @@ void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
     QFETCH(QString, reponse);
     QFETCH(int, statut);
     QFETCH(QString, fin);
+    QFETCH(bool, sortieFichier);
     if (QStandardPaths::findExecutable("script").isEmpty())
         QSKIP("script (util-linux) absent : pas de terminal à simuler");
     QTemporaryDir donnees;
@@ -609,14 +627,126 @@ void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
     EcrireOctets(donnees.filePath("modifie.csv"), EnTeteCsv + "16/06;;;Lac du Bourget;\r\n");
 
     const TResultat resultat = LancerShell(
-        "(sleep 1; printf '" + reponse + "\\n') | script -qec '\"$G\" importer modifie.csv --carnet peche.adr --remplacer' /dev/null",
+        "(sleep 1; printf '" + reponse + "\\n') | script -qec '\"$G\" importer modifie.csv --carnet peche.adr --remplacer"
+            + (sortieFichier ? " > sortie.txt" : "") + "' /dev/null",
         donnees.path());
+    const QString changement = QStringLiteral("fiche 1, «\u00A0Date\u00A0»\u00A0: «\u00A015/06/2026\u00A0» → «\u00A016/06\u00A0»");
     QVERIFY2(resultat.Sortie.contains(u"Remplacer le carnet\u00A0? [o/N]"), qPrintable(resultat.Sortie));
-    QVERIFY2(resultat.Sortie.contains(u"fiche 1, «\u00A0Date\u00A0»\u00A0: «\u00A015/06/2026\u00A0» → «\u00A016/06\u00A0»"),
-             qPrintable(resultat.Sortie));
-    QVERIFY2(resultat.Sortie.contains(fin), qPrintable(resultat.Sortie));
+    QVERIFY2(resultat.Sortie.contains(changement), qPrintable(resultat.Sortie));
+    // The file keeps a record of what was asked; the answer is its own.
+    const QString fichier =
+        sortieFichier ? QString::fromUtf8(LireOctets(donnees.filePath("sortie.txt"))) : QString();
+    QVERIFY2(fichier.contains(changement) == sortieFichier && !fichier.contains(u"[o/N]"), qPrintable(fichier));
+    QVERIFY2((resultat.Sortie + fichier).contains(fin), qPrintable(resultat.Sortie + fichier));
     QCOMPARE(resultat.Statut, statut);
     QCOMPARE(LireOctets(donnees.filePath("peche.adr")) == avant, statut != 0);
+}
+
+// A NUL or a control character in a name or a field is shown, and cuts
+// nothing after it.
+void TestCommandeCarnet::messagesEntiersMalgreNulEtControles()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    QByteArray avant;
+    for (const char *lieu : {"Lac", "Mer", "Rade", "Port"})
+        avant += FicheBrute({"16/06", "", "", lieu, ""});
+    EcrireOctets(carnet, avant);
+
+    EcrireOctets(donnees.filePath("entete.csv"),
+                 Octets("Date;Taux d'alcool;R\xc3\xa9sultats;Li\0eu\x1b[2J;M\xc3\xa9t\xc3\xa9o\r\n") + "1;;;;\r\n");
+    const TResultat refus = Lancer({"importer", "entete.csv", "--carnet", carnet}, donnees.path());
+    QCOMPARE(refus.Statut, 1);
+    QVERIFY2(refus.Erreurs.endsWith(u"«\u00A0Li\\x00eu\\x1b[2J\u00A0» n'est pas une colonne du carnet, qui a «\u00A0Date\u00A0», "
+                                    u"«\u00A0Taux d'alcool\u00A0», «\u00A0Résultats\u00A0», «\u00A0Lieu\u00A0», «\u00A0Météo\u00A0». "
+                                    u"Le carnet est inchangé.\n"),
+             qPrintable(refus.Erreurs));
+
+    EcrireOctets(donnees.filePath("modifie.csv"),
+                 EnTeteCsv + Octets("16/06;;;L\0ac;\r\n16/06;;;M\x07r;\r\n16/06;;;Ra\tde;\r\n16/06;;;Pont;\r\n"));
+    const TResultat remplace = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
+    QVERIFY2(remplace.Statut == 0, qPrintable(remplace.Erreurs));
+    for (const QString &ligne : {u"fiche 1, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Lac\u00A0» → «\u00A0L\\x00ac\u00A0»"_qs,
+                                 u"fiche 2, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Mer\u00A0» → «\u00A0M\\x07r\u00A0»"_qs,
+                                 u"fiche 3, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Rade\u00A0» → «\u00A0Ra\\x09de\u00A0»"_qs,
+                                 u"fiche 4, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Port\u00A0» → «\u00A0Pont\u00A0»"_qs,
+                                 u"Carnet remplacé\u00A0: 4\u00A0fiches"_qs})
+        QVERIFY2(remplace.Sortie.contains(ligne), qPrintable(remplace.Sortie));
+}
+
+void TestCommandeCarnet::lecteurPartiFinitCommeCat_data()
+{
+    QTest::addColumn<QString>("commande");
+    QTest::newRow("exporter | head") << "\"$G\" exporter --carnet grand.adr | head -c 10";
+    QTest::newRow("exporter json | head") << "\"$G\" exporter --format json --carnet grand.adr | head -c 10";
+    QTest::newRow("chercher | head -1") << "\"$G\" chercher perche --carnet grand.adr | head -1";
+    QTest::newRow("exporter vers un tube nommé") << "mkfifo t; head -c 10 t > /dev/null & \"$G\" exporter --carnet grand.adr --sortie t";
+}
+
+// The status the shell gives cat when its reader leaves (128 + SIGPIPE),
+// and nothing said.
+void TestCommandeCarnet::lecteurPartiFinitCommeCat()
+{
+    QFETCH(QString, commande);
+    QTemporaryDir donnees;
+    QByteArray grand;
+    for (int i = 0; i < 3000; ++i)
+        grand += FicheBrute({"16/06/2026", "0,2", QByteArray(200, 'x') + " perche", "Lac", ""});
+    EcrireOctets(donnees.filePath("grand.adr"), grand);
+    const TResultat resultat = LancerShell(commande + " > /dev/null; echo \"statut ${PIPESTATUS[0]}\"", donnees.path());
+    QCOMPARE(resultat.Sortie, u"statut 141\n"_qs);
+    QCOMPARE(resultat.Erreurs, QString());
+    QCOMPARE(LireOctets(donnees.filePath("grand.adr")), grand);
+}
+
+void TestCommandeCarnet::peripheriqueEnEntreeRefuse_data()
+{
+    QTest::addColumn<QString>("commande");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fichier") << "\"$G\" importer /dev/zero --carnet peche.adr"
+                             << "«\u00A0/dev/zero\u00A0» est un périphérique, pas un fichier CSV. Le carnet est inchangé.\n";
+    QTest::newRow("entrée standard") << "\"$G\" importer - --carnet peche.adr < /dev/zero"
+                                     << "l'entrée standard est un périphérique, pas un fichier CSV. Le carnet est inchangé.\n";
+}
+
+// A device never ends: it is refused at once, not copied until the disk is
+// full (the limit only keeps a failing test from filling it).
+void TestCommandeCarnet::peripheriqueEnEntreeRefuse()
+{
+    QFETCH(QString, commande);
+    QFETCH(QString, message);
+    QTemporaryDir donnees;
+    const TResultat resultat = LancerShell("ulimit -f 20000; " + commande, donnees.path());
+    QCOMPARE(resultat.Statut, 1);
+    QVERIFY2(resultat.Erreurs.endsWith(message), qPrintable(resultat.Erreurs));
+    QVERIFY(!QFile::exists(donnees.filePath("peche.adr")));
+}
+
+void TestCommandeCarnet::exporterDitCeQuIlAEcrit_data()
+{
+    QTest::addColumn<int>("fiches");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fichier") << 2 << QStringList{"--sortie", "e.csv"} << "2\u00A0fiches exportées vers «\u00A0e.csv\u00A0».\n";
+    QTest::newRow("une fiche") << 1 << QStringList{"--format", "json", "-o", "e.json"}
+                               << "1\u00A0fiche exportée vers «\u00A0e.json\u00A0».\n";
+    QTest::newRow("sortie standard, milliers") << 1234 << QStringList{}
+                                               << "1\u202F234\u00A0fiches exportées vers la sortie standard.\n";
+    QTest::newRow("-q") << 2 << QStringList{"-q", "--sortie", "e.csv"} << "";
+    QTest::newRow("--silencieux") << 2 << QStringList{"--silencieux"} << "";
+}
+
+void TestCommandeCarnet::exporterDitCeQuIlAEcrit()
+{
+    QFETCH(int, fiches);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("c.adr"), FicheAccentuee().repeated(fiches));
+    const TResultat resultat = Lancer(QStringList{"exporter", "--carnet", "c.adr"} + arguments, donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(resultat.Erreurs, message);
+    QCOMPARE(resultat.Sortie.isEmpty(), arguments.contains("e.csv") || arguments.contains("e.json"));
 }
 
 void TestCommandeCarnet::verrouRefuseOuPasseOutre_data()
