@@ -145,6 +145,61 @@ void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFic
     }
 }
 
+// Every row the logbook cannot hold, said in one refusal: the file is
+// mended in one go, not once per run.
+class TRefusLignes {
+public:
+    void Ajouter(const ERefusCarnet &refus)
+    {
+        if (Premiers_.size() < Montres)
+            Premiers_ << refus.Message();
+        ++Nombre_;
+    }
+    // Throws the refusals so far, with refus after them when given.
+    void Lever(const ERefusCarnet *refus = nullptr)
+    {
+        if (refus)
+            Ajouter(*refus);
+        if (Nombre_ == 1)
+            throw ERefusCarnet(Premiers_[0]);
+        if (Nombre_ == 0)
+            return;
+        QString message = QStringLiteral("%1\u00A0lignes refusées\u00A0:\n  %2")
+                              .arg(MessagesSysteme::Nombre(Nombre_), Premiers_.join(QStringLiteral("\n  ")));
+        if (Nombre_ > Montres)
+            message += QStringLiteral("\n  et %1 de plus").arg(MessagesSysteme::Nombre(Nombre_ - Montres));
+        throw ERefusCarnet(message);
+    }
+
+private:
+    static constexpr qsizetype Montres = 20;
+    QStringList Premiers_;
+    qsizetype Nombre_ = 0;
+};
+
+// The next row that the logbook can hold, into fiche (blank before); the
+// others go to refus. False at the end of the file. ligne is the reader's,
+// kept from row to row.
+bool LigneSuivante(TLignesImport &lecteur, const TColonnes &colonnes, TLignesImport::TLigne &ligne, TRefusLignes &refus,
+                   TFiche &fiche)
+{
+    for (;;) {
+        try {
+            if (!lecteur.Lire(ligne))
+                return false;
+        } catch (const ERefusCarnet &illisible) {
+            refus.Lever(&illisible);
+        }
+        try {
+            Remplir(ligne, colonnes, fiche);
+            return true;
+        } catch (const ERefusCarnet &refusee) {
+            refus.Ajouter(refusee);
+            fiche = TFiche{};
+        }
+    }
+}
+
 // The text of a field for a message: short, its line breaks shown.
 QString Extrait(const TChaine255 &champ)
 {
@@ -318,9 +373,12 @@ FichierFiches::TFiches LireLignes(TLignesImport &lecteur, const TColonnes &colon
 {
     FichierFiches::TFiches fiches;
     fiches.reserve(static_cast<std::size_t>(lecteur.LignesAuPlus()));
+    TRefusLignes refus;
     TLignesImport::TLigne ligne;
-    while (lecteur.Lire(ligne))
-        Remplir(ligne, colonnes, fiches.emplace_back(TFiche{}));
+    while (LigneSuivante(lecteur, colonnes, ligne, refus, fiches.emplace_back(TFiche{})))
+        ;
+    fiches.pop_back();
+    refus.Lever();
     return fiches;
 }
 
@@ -356,14 +414,15 @@ TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &o
     const TColonnes colonnes = LireEnTete(lecteur);
     if (options.Remplacer)
         return Remplacer(chemin, LireLignes(lecteur, colonnes), options);
+    TRefusLignes refus;
     TLignesImport::TLigne ligne;
     return Ajouter(
         chemin,
         [&](TFiche &fiche) {
-            if (!lecteur.Lire(ligne))
-                return false;
-            Remplir(ligne, colonnes, fiche);
-            return true;
+            if (LigneSuivante(lecteur, colonnes, ligne, refus, fiche))
+                return true;
+            refus.Lever();
+            return false;
         },
         options);
 }

@@ -1,6 +1,7 @@
 #include "LecteurCsv.h"
 
 #include "ERefusCarnet.h"
+#include "ExamenUtf8.h"
 #include "TexteAnsi.h"
 
 #include <QIODevice>
@@ -93,27 +94,10 @@ TLecteurCsv::TLecteurCsv(QIODevice &source)
     ChoisirSeparateur();
 }
 
-// Where a block may be cut without splitting a UTF-8 sequence: before a
-// lead byte whose sequence does not end in the block.
-qsizetype FinSequencesEntieres(QByteArrayView octets)
-{
-    const qsizetype taille = octets.size();
-    for (qsizetype k = 1; k <= 3 && k <= taille; ++k) {
-        const auto octet = static_cast<std::uint8_t>(octets[taille - k]);
-        if (octet < 0x80)
-            return taille;
-        if (octet >= 0xC0) {
-            const qsizetype longueur = octet >= 0xF0 ? 4 : octet >= 0xE0 ? 3 : 2;
-            return k < longueur ? taille - k : taille;
-        }
-    }
-    return taille;
-}
-
 // A first reading, without keeping anything: the encoding.
 void TLecteurCsv::Analyser()
 {
-    std::vector<char> bloc(static_cast<std::size_t>(TailleBloc) + 4);
+    std::vector<char> bloc(static_cast<std::size_t>(TailleBloc));
     // A read may stop short of what it asked (a pipe, some network file
     // systems): the mark would go unseen in its first byte alone.
     qint64 debutLu = 0;
@@ -133,39 +117,62 @@ void TLecteurCsv::Analyser()
     if (!Source_.seek(0))
         throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
 
-    bool utf8 = true;
-    qsizetype reporte = 0; // bytes of a sequence cut by the end of the block
+    TExamenUtf8 examen;
+    qint64 taille = 0;
     QString texte;
-    while ((lu = Source_.read(bloc.data() + reporte, TailleBloc)) > 0) {
-        const qsizetype taille = reporte + lu;
-        if (Codage_ != Utf8) {
-            texte.resize(0);
-            Decoder(bloc.data(), taille, texte);
-            if (Decodeur_->hasError())
-                throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
+    while ((lu = Source_.read(bloc.data(), TailleBloc)) > 0) {
+        taille += lu;
+        if (Codage_ == Utf8) {
+            examen.Lire(QByteArrayView(bloc.data(), lu));
             continue;
         }
-        const qsizetype entiers = FinSequencesEntieres(QByteArrayView(bloc.data(), taille));
-        if (utf8 && !QByteArrayView(bloc.data(), entiers).isValidUtf8())
-            utf8 = false;
-        reporte = taille - entiers;
-        std::copy(bloc.data() + entiers, bloc.data() + taille, bloc.data());
+        texte.resize(0);
+        Decoder(bloc.data(), lu, texte);
+        if (Decodeur_->hasError())
+            throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est abîmé"));
     }
     if (lu < 0)
         throw ERefusCarnet(QStringLiteral("lecture impossible\u00A0: %1").arg(Source_.errorString()));
-    if (reporte > 0)
-        utf8 = false;
-    if (Codage_ != Utf8 && Decodeur_ && (!QString(Decodeur_->decode(QByteArrayView())).isEmpty() || Decodeur_->hasError()))
-        throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé ou abîmé"));
-    if (!utf8) {
-        if (marque)
-            throw ERefusCarnet(QStringLiteral("le fichier commence comme de l'UTF-8 mais ne l'est pas partout\u00A0: "
-                                              "enregistrez-le en «\u00A0CSV UTF-8\u00A0»"));
-        Codage_ = Windows1252;
+    if (Codage_ != Utf8) {
+        // An odd byte, or half of a pair, waits in the decoder for the rest.
+        if (taille % 2 != 0 || !QString(Decodeur_->decode(QByteArrayView())).isEmpty() || Decodeur_->hasError()
+            || !Decodeur_->isValid() || (!texte.isEmpty() && texte.back().isHighSurrogate()))
+            throw ERefusCarnet(QStringLiteral("le fichier UTF-16 est coupé au milieu d'un caractère\u00A0: sa fin "
+                                              "manque sans doute"));
+    } else {
+        examen.Finir();
+        if (!examen.Valide()) {
+            if (marque || examen.Multioctets() || !examen.Windows1252())
+                RefuserCodage(examen, marque);
+            Codage_ = Windows1252;
+        }
     }
     if (!Source_.seek(0))
         throw ERefusCarnet(QStringLiteral("le fichier ne peut pas être relu depuis son début"));
     Decodeur_.reset();
+}
+
+// Where the first byte that is not UTF-8 lies, and what it says of the file.
+void TLecteurCsv::RefuserCodage(const TExamenUtf8 &examen, bool marque)
+{
+    TPositionTexte position = PositionDans(Source_, examen.PremierInvalide(), true);
+    if (marque && position.Ligne == 1)
+        --position.Colonne; // the byte-order mark is no character of the line
+    const QString ou = QStringLiteral("ligne %1, colonne %2").arg(position.Ligne).arg(position.Colonne);
+    if (examen.Coupe())
+        throw ERefusCarnet(QStringLiteral("le fichier est coupé au milieu d'un caractère UTF-8 (%1)\u00A0: sa fin "
+                                          "manque sans doute")
+                               .arg(ou));
+    const QString octet =
+        QStringLiteral("l'octet 0x%1").arg(QString::number(examen.OctetInvalide(), 16).toUpper().rightJustified(2, u'0'));
+    if (marque || examen.Multioctets())
+        throw ERefusCarnet(QStringLiteral("%1\u00A0: %2 n'est pas de l'UTF-8, le codage du reste du fichier\u00A0; "
+                                          "abîmé ou mélangé, il serait lu de travers. Enregistrez-le en «\u00A0CSV "
+                                          "UTF-8\u00A0»")
+                               .arg(ou, octet));
+    throw ERefusCarnet(QStringLiteral("%1\u00A0: %2 n'est ni de l'UTF-8 ni du Windows-1252. Enregistrez le fichier "
+                                      "en «\u00A0CSV UTF-8\u00A0»")
+                           .arg(ou, octet));
 }
 
 // Quotes and line ends are the same bytes in UTF-8 and Windows-1252, and

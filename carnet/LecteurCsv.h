@@ -10,13 +10,16 @@
 #include <optional>
 
 class QIODevice;
+class TExamenUtf8;
 
 // Reads the rows of a CSV file as spreadsheets write it, a block at a time:
 // however large the file, only a megabyte of it and the row being read are
 // in memory.
 // - Encoding: UTF-8 with or without its byte-order mark, UTF-16 LE or BE
-//   with one; without a mark, bytes that are not valid UTF-8 are read as
-//   Windows-1252 (what Excel and LibreOffice write in French by default).
+//   with one; without a mark, a file that is not UTF-8 and holds no UTF-8
+//   sequence at all is read as Windows-1252 (what Excel and LibreOffice
+//   write in French by default). Anything else, or a file cut inside a
+//   character, is refused where it goes wrong: read, it would garble.
 // - Separator: a "sep=X" first line (Excel), else whichever of ";", "," and
 //   tab the first line holds most.
 // - Fields as RFC 4180 quotes them; CR LF, LF or a lone CR end a row.
@@ -41,6 +44,7 @@ public:
 
 private:
     void Analyser();
+    [[noreturn]] void RefuserCodage(const TExamenUtf8 &examen, bool marque);
     [[noreturn]] void Refuser(int ligne, qsizetype champ, const QString &raison) const;
     void Decoder(const char *octets, qsizetype taille, QString &texte);
     bool Remplir();

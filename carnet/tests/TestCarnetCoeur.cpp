@@ -3,6 +3,7 @@
 
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
+#include "ExamenUtf8.h"
 #include "FichierFiches.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "ImportCarnet.h"
@@ -31,6 +32,16 @@ namespace {
 using TTextes = std::array<QByteArray, 5>;
 
 const QByteArray EnTete = QByteArrayLiteral("Date,Taux d'alcool,R\xc3\xa9sultats,Lieu,M\xc3\xa9t\xc3\xa9o\r\n");
+
+QByteArray Utf16LE(const QString &texte)
+{
+    QByteArray octets("\xff\xfe");
+    for (const QChar c : texte) {
+        octets += static_cast<char>(c.unicode() & 0xff);
+        octets += static_cast<char>(c.unicode() >> 8);
+    }
+    return octets;
+}
 
 QByteArray Octets(int debut, int fin)
 {
@@ -165,6 +176,8 @@ private slots:
     void refusNommeLigneEtChampSansRienEcrire_data();
     void refusNommeLigneEtChampSansRienEcrire();
     void csvSansFicheNEcritRien();
+    void examenUtf8QuelQueSoitLeDecoupage_data();
+    void examenUtf8QuelQueSoitLeDecoupage();
     void remplacerDitCeQuiChangeEtGardeLAncien();
     void remplacerRefuseNEcritRien();
     void remplacerParUnLienGardeACoteDuVrai();
@@ -312,12 +325,7 @@ void TestCarnetCoeur::importeLesFichiersDesTableurs_data()
     const QString unicode = QStringLiteral("Date\tTaux d'alcool\tRésultats\tLieu\tMétéo\r\n"
                                            "12/06/2026\t0,4 g/l\t\"3 truites\r\nune carpe\"\tÉtang de Berre\t"
                                            "Ensoleillé, 25 °C\r\n");
-    QByteArray utf16le("\xff\xfe");
-    for (const QChar c : unicode) {
-        utf16le += static_cast<char>(c.unicode() & 0xff);
-        utf16le += static_cast<char>(c.unicode() >> 8);
-    }
-    QTest::newRow("Texte Unicode d'Excel, UTF-16 LE") << utf16le << attendue;
+    QTest::newRow("Texte Unicode d'Excel, UTF-16 LE") << Utf16LE(unicode) << attendue;
     QByteArray utf16be("\xfe\xff");
     for (const QChar c : QStringLiteral("Date;Taux d'alcool;Résultats;Lieu;Météo\n12/06/2026;\"0,4 g/l\";\"3 truites\nune "
                                         "carpe\";Étang de Berre;\"Ensoleillé, 25 °C\"\n")) {
@@ -437,8 +445,36 @@ void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire_data()
         << carnet << QByteArray("Date;Lieu;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n") + bon
         << "colonne 4\u00A0: «\u00A0Lieu\u00A0» déjà en colonne 2";
     QTest::newRow("UTF-8 marqué mais abîmé")
-        << carnet << "\xef\xbb\xbf" + EnTete + "a,b,\xe9,d,e\r\n" << "ne l'est pas partout";
+        << carnet << "\xef\xbb\xbf" + EnTete + "a,b,\xe9,d,e\r\n"
+        << "ligne 2, colonne 5\u00A0: l'octet 0xE9 n'est pas de l'UTF-8, le codage du reste du fichier";
+    // Read as Windows-1252, each would have stored garbled accents.
+    QTest::newRow("UTF-8 coupé dans son dernier caractère")
+        << carnet << EnTete + "a,b,c,\xc3\x89tang de la For\xc3"
+        << "le fichier est coupé au milieu d'un caractère UTF-8 (ligne 2, colonne 22)";
+    QTest::newRow("un octet égaré dans de l'UTF-8")
+        << carnet << EnTete + "a,b,c,\xc3\x89tang,Pluie \xe9paisse\r\n"
+        << "ligne 2, colonne 19\u00A0: l'octet 0xE9 n'est pas de l'UTF-8";
+    QTest::newRow("un octet égaré avant tout UTF-8")
+        << carnet << QByteArray("Date,Taux d'alcool,Resultats,Lieu,Meteo\r\n\xe9t\xe9,b,c,d,e\r\nx,y,z,\xc3\x89tang,u\r\n")
+        << "ligne 2, colonne 1\u00A0: l'octet 0xE9 n'est pas de l'UTF-8";
+    QTest::newRow("ni UTF-8 ni Windows-1252")
+        << carnet << QByteArray("Date,Taux d'alcool,Resultats,Lieu,Meteo\r\na,b,c,\x81,e\r\n")
+        << "ligne 2, colonne 7\u00A0: l'octet 0x81 n'est ni de l'UTF-8 ni du Windows-1252";
+    QTest::newRow("UTF-16 coupé à un octet impair")
+        << carnet << Utf16LE(u"Date,Taux d'alcool,Résultats,Lieu,Météo\r\na,b,c,d,Forêt"_qs).chopped(1)
+        << "le fichier UTF-16 est coupé au milieu d'un caractère";
+    QTest::newRow("UTF-16 coupé dans une paire")
+        << carnet << Utf16LE(u"Date,Taux d'alcool,Résultats,Lieu,Météo\r\na,b,c,d,🎣"_qs).chopped(2)
+        << "le fichier UTF-16 est coupé au milieu d'un caractère";
     QTest::newRow("vide") << carnet << QByteArray() << "le fichier est vide";
+    QTest::newRow("toutes les lignes refusées, en une fois")
+        << carnet << EnTete + "a,b,c,d\r\n" + bon + "a,b,c,\xe2\x9c\x93,e\r\n" + bon + "a,\"b,c,d,e\r\n"
+        << "3\u00A0lignes refusées\u00A0:\n  ligne 2, champ «\u00A0Météo\u00A0»\u00A0: absent (4 colonnes au lieu de 5)\n"
+           "  ligne 4, champ «\u00A0Lieu\u00A0»\u00A0: le caractère «\u00A0✓\u00A0»";
+    QTest::newRow("les vingt premières, puis leur nombre")
+        << carnet << EnTete + QByteArray("a,b,c,d\r\n").repeated(1234)
+        << "1\u202F234\u00A0lignes refusées\u00A0:\n  ligne 2, champ «\u00A0Météo\u00A0»\u00A0: absent (4 colonnes au lieu "
+           "de 5)\n  ligne 3,";
 }
 
 void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire()
@@ -452,9 +488,57 @@ void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire()
 
     const QString refus = Refus([&] { ImportCarnet::ImporterCsv(chemin, csv); });
     QVERIFY2(refus.contains(message), qPrintable(refus));
+    if (QByteArray(QTest::currentDataTag()).startsWith("toutes"))
+        QVERIFY2(refus.endsWith(u"ligne 6, champ «\u00A0Taux d'alcool\u00A0»\u00A0: guillemet jamais refermé"), qPrintable(refus));
+    if (QByteArray(QTest::currentDataTag()).startsWith("les vingt"))
+        QVERIFY2(refus.endsWith(u"\n  ligne 21, champ «\u00A0Météo\u00A0»\u00A0: absent (4 colonnes au lieu de 5)\n"
+                                u"  et 1\u202F214 de plus"),
+                 qPrintable(refus));
     QCOMPARE(LireOctets(chemin), avant);
     QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"peche.adr"});
+}
+
+void TestCarnetCoeur::examenUtf8QuelQueSoitLeDecoupage_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<qint64>("invalide"); // -1: UTF-8
+    QTest::addColumn<bool>("coupe");
+    QTest::addColumn<bool>("multioctets");
+    QTest::addColumn<bool>("windows1252");
+    QTest::newRow("deux, trois et quatre octets") << QByteArray("a\xc3\xa9" "b\xe2\x82\xac\xf0\x9f\x8e\xa3") << qint64(-1)
+                                                  << false << true << true;
+    QTest::newRow("Windows-1252") << QByteArray("For\xeat \x80 \xe9t\xe9") << qint64(3) << false << false << true;
+    QTest::newRow("coupé") << QByteArray("\xc3\xa9t\xe9 de la For\xc3") << qint64(3) << false << true << true;
+    QTest::newRow("coupé seul") << QByteArray("\xc3\xa9t\xc3\xa9 de la For\xe2\x82") << qint64(15) << true << true << true;
+    QTest::newRow("forme trop longue") << QByteArray("a\xc0\xaf" "b\xc3\xa9") << qint64(1) << false << true << true;
+    QTest::newRow("demi-paire") << QByteArray("a\xed\xa0\x80") << qint64(1) << false << false << true;
+    QTest::newRow("octet sans Windows-1252") << QByteArray("abc\x8f") << qint64(3) << false << false << false;
+}
+
+// The blocks of a large file may cut a sequence anywhere: the verdict is
+// the same for every place.
+void TestCarnetCoeur::examenUtf8QuelQueSoitLeDecoupage()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(qint64, invalide);
+    QFETCH(bool, coupe);
+    QFETCH(bool, multioctets);
+    QFETCH(bool, windows1252);
+    for (qsizetype coupure = 0; coupure <= octets.size(); ++coupure) {
+        for (qsizetype seconde = coupure; seconde <= octets.size(); ++seconde) {
+            TExamenUtf8 examen;
+            examen.Lire(QByteArrayView(octets).first(coupure));
+            examen.Lire(QByteArrayView(octets).sliced(coupure, seconde - coupure));
+            examen.Lire(QByteArrayView(octets).sliced(seconde));
+            examen.Finir();
+            const QByteArray ou = QByteArray::number(coupure) + "/" + QByteArray::number(seconde);
+            QVERIFY2(examen.PremierInvalide() == invalide, ou + ": " + QByteArray::number(examen.PremierInvalide()));
+            QVERIFY2(examen.Coupe() == coupe, ou);
+            QVERIFY2(examen.Multioctets() == multioctets, ou);
+            QVERIFY2(examen.Windows1252() == windows1252, ou);
+        }
+    }
 }
 
 void TestCarnetCoeur::csvSansFicheNEcritRien()
