@@ -44,9 +44,10 @@ const TCommande Commandes[] = {
      u"«\u00A0vérifier\u00A0» est accepté aussi.",
      u"gravolin-carnet verifier", u""},
     {u"chercher", u" TEXTE",
-     u"Liste les fiches qui contiennent le texte, sans tenir compte des majuscules ni des accents\u00A0: numéro, "
-     u"date, lieu et passage trouvé. Statut 0 si une fiche contient le texte, 1 si aucune, 2 en cas d'erreur.",
-     u"gravolin-carnet chercher brochet", u""},
+     u"Liste les fiches qui contiennent chacun des mots du texte, dans n'importe quel ordre, sans tenir compte des "
+     u"majuscules, des accents, du style d'apostrophe ni des sauts de ligne\u00A0: numéro, date, lieu et passages trouvés. Statut 0 si une fiche contient le texte, 1 si aucune, 2 en cas d'erreur.",
+     u"gravolin-carnet chercher brochet",
+     u"  --champ CHAMP          cherche dans ce seul champ\u00A0: date, alcool, resultats, lieu ou meteo.\n"},
     {u"sauvegardes", u"",
      u"Liste les versions du carnet gardées à chaque enregistrement (la plus récente d'abord), avec leur date et "
      u"leur nombre de fiches.",

@@ -284,17 +284,25 @@ int Verifier(const TDemande &demande)
 
 int Chercher(const TDemande &demande)
 {
-    if (demande.Arguments.size() != 1 || RechercheCarnet::Replier(demande.Arguments[0]).trimmed().isEmpty())
+    if (demande.Arguments.size() != 1 || RechercheCarnet::Mots(demande.Arguments[0]).isEmpty())
         throw ERefusCarnet(QStringLiteral("indiquez un seul texte à chercher (entre guillemets s'il a des espaces)"));
+    int champ = -1;
+    if (!demande.Champ.isNull() && (champ = RechercheCarnet::ChampNomme(demande.Champ)) < 0)
+        throw ERefusCarnet(QStringLiteral("champ %1 inconnu\u00A0: date, alcool, resultats, lieu ou meteo")
+                               .arg(Cite(demande.Champ)));
     const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
-    const auto trouvees = RechercheCarnet::Chercher(fiches, demande.Arguments[0]);
+    const auto trouvees = RechercheCarnet::Chercher(fiches, demande.Arguments[0], champ);
     QString texte;
     for (const RechercheCarnet::TTrouvee &trouvee : trouvees) {
         const TFiche &fiche = fiches[static_cast<std::size_t>(trouvee.Numero - 1)];
-        texte += QStringLiteral("%1\t%2\t%3\t%4\u00A0: %5\n")
+        QStringList passages;
+        for (const RechercheCarnet::TPassage &passage : trouvee.Passages)
+            passages << QStringLiteral("%1\u00A0: %2").arg(passage.Champ, passage.Extrait);
+        texte += QStringLiteral("%1\t%2\t%3\t%4\n")
                      .arg(trouvee.Numero)
                      .arg(RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Nom)),
-                          RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Telephone)), trouvee.Champ, trouvee.Extrait);
+                          RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Telephone)),
+                          passages.join(QStringLiteral("\u00A0; ")));
     }
     TSortieCarnet sortie({});
     sortie.Ecrire(texte.toUtf8());

@@ -18,6 +18,7 @@ struct TDemande {
     bool NouveauCarnet = false;
     bool MalgreVerrou = false;
     bool Silencieux = false;
+    QString Champ; // the only field chercher looks in
 };
 
 // Each command of gravolin-carnet; returns the exit status. Refusals throw

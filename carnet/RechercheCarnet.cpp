@@ -4,6 +4,8 @@
 #include "MessagesSysteme.h"
 #include "TexteChamp.h"
 
+#include <algorithm>
+
 namespace RechercheCarnet {
 
 namespace {
@@ -56,11 +58,16 @@ QString Replier(QStringView texte, std::vector<qsizetype> *positions)
         positions->clear();
     for (qsizetype i = 0; i < texte.size(); ++i) {
         const QChar c = texte[i];
-        if (c.unicode() < 0x80) {
+        if (c.isSpace() || TexteChamp::EstSautDeLigne(c)) {
+            if (!repli.endsWith(u' '))
+                Ajouter(repli, positions, u" ", i);
+        } else if (c.unicode() < 0x80) {
             repli += c.toLower();
             if (positions)
                 positions->push_back(i);
-        } else if (c == u'œ' || c == u'Œ')
+        } else if (c == u'\u2019' || c == u'\u2018' || c == u'\u02BC')
+            Ajouter(repli, positions, u"'", i);
+        else if (c == u'œ' || c == u'Œ')
             Ajouter(repli, positions, u"oe", i);
         else if (c == u'æ' || c == u'Æ')
             Ajouter(repli, positions, u"ae", i);
@@ -72,25 +79,56 @@ QString Replier(QStringView texte, std::vector<qsizetype> *positions)
     return repli;
 }
 
-std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte)
+QStringList Mots(QStringView texte)
 {
-    const QString cherche = Replier(texte);
+    return Replier(texte).split(u' ', Qt::SkipEmptyParts);
+}
+
+int ChampNomme(QStringView nom)
+{
+    const QString cle = Replier(nom).trimmed();
+    for (std::size_t k = 0; k < LibellesChamps.size(); ++k) {
+        const QString libelle = Replier(LibellesChamps[k].Nom);
+        // « alcool » for « Taux d'alcool »: the word people type.
+        if (cle == libelle || cle == libelle.section(u'\'', -1))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte, int champ)
+{
+    const QStringList mots = Mots(texte);
     std::vector<TTrouvee> trouvees;
-    if (cherche.isEmpty())
+    if (mots.isEmpty())
         return trouvees;
     std::vector<qsizetype> positions;
+    std::vector<bool> trouves(static_cast<std::size_t>(mots.size()));
     for (std::size_t i = 0; i < fiches.size(); ++i) {
-        for (const TLibelleChamp &libelle : LibellesChamps) {
-            const QString champ = TexteChamp::Lire(fiches[i].*libelle.Champ);
-            const QString repli = Replier(champ, &positions);
-            const qsizetype ou = repli.indexOf(cherche);
-            if (ou < 0)
+        TTrouvee trouvee{static_cast<qsizetype>(i) + 1, {}};
+        std::fill(trouves.begin(), trouves.end(), false);
+        for (std::size_t k = 0; k < LibellesChamps.size(); ++k) {
+            if (champ >= 0 && k != static_cast<std::size_t>(champ))
                 continue;
-            const qsizetype debut = positions[static_cast<std::size_t>(ou)];
-            const qsizetype fin = positions[static_cast<std::size_t>(ou + cherche.size() - 1)] + 1;
-            trouvees.push_back({static_cast<qsizetype>(i) + 1, libelle.Nom.toString(), Extrait(champ, debut, fin)});
-            break;
+            const TLibelleChamp &libelle = LibellesChamps[k];
+            const QString texteChamp = TexteChamp::Lire(fiches[i].*libelle.Champ);
+            const QString repli = Replier(texteChamp, &positions);
+            qsizetype debut = -1, fin = -1;
+            for (qsizetype m = 0; m < mots.size(); ++m) {
+                const qsizetype ou = repli.indexOf(mots[m]);
+                if (ou < 0)
+                    continue;
+                trouves[static_cast<std::size_t>(m)] = true;
+                const qsizetype de = positions[static_cast<std::size_t>(ou)];
+                const qsizetype a = positions[static_cast<std::size_t>(ou + mots[m].size() - 1)] + 1;
+                debut = debut < 0 ? de : std::min(debut, de);
+                fin = std::max(fin, a);
+            }
+            if (debut >= 0)
+                trouvee.Passages.push_back({libelle.Nom.toString(), Extrait(texteChamp, debut, fin)});
         }
+        if (std::all_of(trouves.begin(), trouves.end(), [](bool trouve) { return trouve; }))
+            trouvees.push_back(std::move(trouvee));
     }
     return trouvees;
 }

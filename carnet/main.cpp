@@ -45,6 +45,7 @@ struct TOptions {
     QCommandLineOption NouveauCarnet{QStringLiteral("nouveau-carnet")};
     QCommandLineOption MalgreVerrou{QStringLiteral("malgre-verrou")};
     QCommandLineOption Silencieux{{QStringLiteral("q"), QStringLiteral("silencieux")}};
+    QCommandLineOption Champ{QStringLiteral("champ"), {}, QStringLiteral("CHAMP")};
 
     // Which command takes which option (the common ones aside).
     QList<const QCommandLineOption *> Propres(const QString &commande) const
@@ -55,6 +56,8 @@ struct TOptions {
             return {&Remplacer, &Oui, &NouveauCarnet, &MalgreVerrou};
         if (commande == u"restaurer")
             return {&MalgreVerrou};
+        if (commande == u"chercher")
+            return {&Champ};
         return {};
     }
 };
@@ -68,7 +71,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     analyseur.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     analyseur.addOptions({options.Aide, options.Version, options.Carnet, options.Format, options.Separateur,
                           options.Sortie, options.Remplacer, options.Oui, options.NouveauCarnet, options.MalgreVerrou,
-                          options.Silencieux});
+                          options.Silencieux, options.Champ});
     const bool lu = analyseur.parse(arguments);
     QStringList positionnels = analyseur.positionalArguments();
     demande.Commande = positionnels.value(0);
@@ -101,7 +104,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     const auto propres = options.Propres(demande.Commande);
     for (const QCommandLineOption *option : {&options.Format, &options.Separateur, &options.Sortie,
                                              &options.Remplacer, &options.Oui, &options.NouveauCarnet,
-                                             &options.MalgreVerrou, &options.Silencieux})
+                                             &options.MalgreVerrou, &options.Silencieux, &options.Champ})
         if (analyseur.isSet(*option) && !propres.contains(option))
             throw ERefusCarnet(QStringLiteral("l'option %1 ne s'applique pas à %2")
                                    .arg(Cite(QStringLiteral("--") + option->names().constLast()), Cite(demande.Commande)));
@@ -121,6 +124,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     demande.NouveauCarnet = analyseur.isSet(options.NouveauCarnet);
     demande.MalgreVerrou = analyseur.isSet(options.MalgreVerrou);
     demande.Silencieux = analyseur.isSet(options.Silencieux);
+    demande.Champ = analyseur.value(options.Champ);
     return -1;
 }
 

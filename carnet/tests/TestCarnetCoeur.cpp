@@ -676,12 +676,22 @@ void TestCarnetCoeur::chercherSansCasseNiAccents_data()
     QTest::addColumn<QString>("texte");
     QTest::addColumn<QList<qsizetype>>("numeros");
     QTest::addColumn<QString>("extrait");
-    QTest::newRow("casse") << "brochet" << QList<qsizetype>{1} << "2 Brochets";
-    QTest::newRow("accents") << "peche" << QList<qsizetype>{2, 3} << "Pêche";
-    QTest::newRow("accents dans le texte cherché") << "ÉTANG" << QList<qsizetype>{1} << "etang";
-    QTest::newRow("œ") << "oeuvre" << QList<qsizetype>{3} << "Œuvre";
-    QTest::newRow("par-delà un saut de ligne") << "brochets ⏎" << QList<qsizetype>{} << "";
-    QTest::newRow("rien") << "silure" << QList<qsizetype>{} << "";
+    QTest::addColumn<int>("champ");
+    QTest::newRow("casse") << "brochet" << QList<qsizetype>{1} << "2 Brochets" << -1;
+    QTest::newRow("apostrophe droite pour la typographique") << "d'annecy" << QList<qsizetype>{2} << "Lac d’Annecy" << -1;
+    QTest::newRow("apostrophe modificative pour la typographique") << "dʼAnnecy" << QList<qsizetype>{2} << "Lac d’Annecy" << -1;
+    QTest::newRow("espace pour un saut de ligne") << "brochets une" << QList<qsizetype>{1} << "2 Brochets ⏎ une" << -1;
+    QTest::newRow("espaces multiples") << "2   brochets" << QList<qsizetype>{1} << "2 Brochets" << -1;
+    QTest::newRow("mots dans le désordre") << "perche brochets" << QList<qsizetype>{1} << "2 Brochets ⏎ une perche" << -1;
+    QTest::newRow("mots dans deux champs") << "etang perche" << QList<qsizetype>{1} << "2 Brochets ⏎ une perche" << -1;
+    QTest::newRow("chaque mot exigé") << "perche silure" << QList<qsizetype>{} << "" << -1;
+    QTest::newRow("dans le seul lieu") << "etang" << QList<qsizetype>{1} << "etang" << 3;
+    QTest::newRow("pas dans la date") << "etang" << QList<qsizetype>{} << "" << 0;
+    QTest::newRow("accents") << "peche" << QList<qsizetype>{2, 3} << "Pêche" << -1;
+    QTest::newRow("accents dans le texte cherché") << "ÉTANG" << QList<qsizetype>{1} << "etang" << -1;
+    QTest::newRow("œ") << "oeuvre" << QList<qsizetype>{3} << "Œuvre" << -1;
+    QTest::newRow("par-delà un saut de ligne") << "brochets ⏎" << QList<qsizetype>{} << "" << -1;
+    QTest::newRow("rien") << "silure" << QList<qsizetype>{} << "" << -1;
 }
 
 void TestCarnetCoeur::chercherSansCasseNiAccents()
@@ -689,17 +699,19 @@ void TestCarnetCoeur::chercherSansCasseNiAccents()
     QFETCH(QString, texte);
     QFETCH(QList<qsizetype>, numeros);
     QFETCH(QString, extrait);
+    QFETCH(int, champ);
     const std::vector<TFiche> fiches =
         Fiches(FicheBrute({"1/06", "", "2 Brochets\r\nune perche", "etang", ""})
-               + FicheBrute({"2/06", "", "", "Lac", "P\xea" "che interdite"})
+               + FicheBrute({"2/06", "", "", "Lac d\x92" "Annecy", "P\xea" "che interdite"})
                + FicheBrute({"3/06", "", "", "", "\x8c" "uvre de p\xea" "cheur"}));
-    const auto trouvees = RechercheCarnet::Chercher(fiches, texte);
+    const auto trouvees = RechercheCarnet::Chercher(fiches, texte, champ);
     QList<qsizetype> trouves;
     for (const auto &trouvee : trouvees)
         trouves << trouvee.Numero;
     QCOMPARE(trouves, numeros);
     if (!trouvees.empty())
-        QVERIFY2(trouvees.front().Extrait.contains(extrait), qPrintable(trouvees.front().Extrait));
+        QVERIFY2(trouvees.front().Passages.front().Extrait.contains(extrait),
+                 qPrintable(trouvees.front().Passages.front().Extrait));
 }
 
 QTEST_GUILESS_MAIN(TestCarnetCoeur)

@@ -346,6 +346,13 @@ void TestCommandeCarnet::chercherRendLeStatutDeGrep_data()
     QTest::newRow("trouvé") << QStringList{"chercher", "breme"} << 0
                             << QStringLiteral("1\t15/06/2026\tÉtang; nord\tRésultats\u00A0: Brème ⏎ Gardon\n");
     QTest::newRow("rien") << QStringList{"chercher", "silure"} << 1 << QString();
+    QTest::newRow("deux mots, deux champs") << QStringList{"chercher", "nord  gardon"} << 0
+                                            << QStringLiteral("1\t15/06/2026\tÉtang; nord\tRésultats\u00A0: Brème ⏎ Gardon\u00A0; "
+                                                              "Lieu\u00A0: Étang; nord\n");
+    QTest::newRow("--champ lieu") << QStringList{"chercher", "nord", "--champ", "lieu"} << 0
+                                  << QStringLiteral("1\t15/06/2026\tÉtang; nord\tLieu\u00A0: Étang; nord\n");
+    QTest::newRow("--champ Météo") << QStringList{"chercher", "nord", "--champ", "Météo"} << 1 << QString();
+    QTest::newRow("--champ inconnu") << QStringList{"chercher", "nord", "--champ", "poisson"} << 2 << QString();
     QTest::newRow("sans texte") << QStringList{"chercher"} << 2 << QString();
     QTest::newRow("carnet absent") << QStringList{"chercher", "breme", "--carnet", "absent.adr"} << 2 << QString();
     QTest::newRow("option inconnue") << QStringList{"chercher", "breme", "--toto"} << 2 << QString();
