@@ -36,6 +36,7 @@ const TCommande Commandes[] = {
      u"gravolin-carnet importer carnet.csv --remplacer",
      u"  --remplacer            le carnet devient le fichier (un export modifié dans un tableur)\u00A0; la version "
      u"remplacée est gardée dans sauvegardes/.\n"
+     u"  --ajouter              ajoute même un fichier qui ressemble à un export du carnet modifié.\n"
      u"  --oui                  remplace sans poser la question (obligatoire sans terminal).\n"
      u"  --nouveau-carnet       commence un carnet neuf là où un carnet connu a disparu.\n"
      u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},

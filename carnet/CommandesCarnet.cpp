@@ -219,6 +219,8 @@ int Importer(const TDemande &demande)
 {
     if (demande.Arguments.size() != 1)
         throw ERefusCarnet(QStringLiteral("indiquez un seul fichier (CSV, ODS ou XLSX) à importer («\u00A0-\u00A0» pour l'entrée standard)"));
+    if (demande.Remplacer && demande.Ajouter)
+        throw ERefusCarnet(QStringLiteral("--ajouter ou --remplacer, pas les deux"));
     const QString nom = demande.Arguments[0];
     TSourceCsv source(nom);
     std::unique_ptr<TLignesImport> lecteur;
@@ -235,6 +237,7 @@ int Importer(const TDemande &demande)
 
     ImportCarnet::TOptions options;
     options.Remplacer = demande.Remplacer;
+    options.ForcerAjout = demande.Ajouter;
     options.MalgreVerrou = demande.MalgreVerrou;
     options.NouveauCarnet = demande.NouveauCarnet;
     options.Confirmer = [&](const QString &changements) {

@@ -14,6 +14,7 @@ struct TDemande {
     bool SeparateurDonne = false;
     QString Sortie;
     bool Remplacer = false;
+    bool Ajouter = false; // even what looks like an edited export
     bool Oui = false;
     bool NouveauCarnet = false;
     bool MalgreVerrou = false;

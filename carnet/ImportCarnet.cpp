@@ -2,6 +2,7 @@
 
 #include "CarnetPris.h"
 #include "ERefusCarnet.h"
+#include "FichesConnues.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "LecteurCsv.h"
 #include "LibellesChamps.h"
@@ -11,8 +12,6 @@
 #include "TexteImporte.h"
 
 #include <QBuffer>
-#include <QHash>
-#include <QSet>
 
 #include <array>
 #include <vector>
@@ -262,28 +261,6 @@ QString Changements(qsizetype avant, const TRemplacement &remplacement)
     return lignes.join(u'\n');
 }
 
-struct TCleFiche {
-    std::array<QByteArrayView, NombreChamps> Textes;
-    bool operator==(const TCleFiche &) const = default;
-};
-
-size_t qHash(const TCleFiche &cle, size_t graine = 0)
-{
-    for (const QByteArrayView &texte : cle.Textes)
-        graine = qHashMulti(graine, texte);
-    return graine;
-}
-
-TCleFiche CleFiche(const TFiche &fiche)
-{
-    TCleFiche cle;
-    for (std::size_t k = 0; k < NombreChamps; ++k) {
-        const TChaine255 &champ = fiche.*LibellesChamps[k].Champ;
-        cle.Textes[k] = QByteArrayView(reinterpret_cast<const char *>(champ.Octets.data() + 1), champ.Octets[0]);
-    }
-    return cle;
-}
-
 TCarnetPris::TOptions Prise(const TOptions &options)
 {
     TCarnetPris::TOptions prise;
@@ -329,10 +306,7 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
     if (!suivante(tranche[0]))
         return bilan;
 
-    QSet<TCleFiche> connues;
-    connues.reserve(static_cast<qsizetype>(anciennes.size()));
-    for (const TFiche &fiche : anciennes)
-        connues.insert(CleFiche(fiche));
+    const TFichesConnues connues(options.ForcerAjout ? std::span<const TFiche>() : std::span<const TFiche>(anciennes));
     qsizetype lignes = 0;
     qsizetype presentes = 0;
     bilan.Avertissements = carnet.Enregistrer([&](const FichierFiches::TEcrireFiches &ecrire) {
@@ -340,7 +314,7 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
         std::size_t n = 0;
         do {
             ++lignes;
-            if (connues.contains(CleFiche(tranche[n])))
+            if (connues.Contient(tranche[n]))
                 ++presentes;
             if (++n == tranche.size()) {
                 ecrire(tranche);
@@ -349,10 +323,12 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
             tranche[n] = TFiche{};
         } while (suivante(tranche[n]));
         ecrire(std::span(tranche).first(n));
-        if (presentes * 2 > lignes)
-            throw ERefusCarnet(QStringLiteral("%1 des %2 lignes du fichier sont déjà des fiches du carnet\u00A0: c'est "
-                                              "sans doute un export modifié, que l'ajout mettrait en double. Pour que le "
-                                              "carnet devienne le fichier, utilisez «\u00A0importer --remplacer\u00A0»")
+        if (presentes > 0 && presentes * 2 >= lignes)
+            throw ERefusCarnet(QStringLiteral("%1 des %2 lignes du fichier sont déjà des fiches du carnet, à la casse, "
+                                              "aux espaces ou à l'écriture de l'année près\u00A0: c'est sans doute un "
+                                              "export modifié, que l'ajout mettrait en double. Pour que le carnet devienne "
+                                              "le fichier, utilisez «\u00A0importer --remplacer\u00A0»\u00A0; pour "
+                                              "l'ajouter tout de même, «\u00A0importer --ajouter\u00A0»")
                                    .arg(MessagesSysteme::Nombre(presentes), MessagesSysteme::Nombre(lignes)));
     });
     bilan.Apres = bilan.Avant + lignes;

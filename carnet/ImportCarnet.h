@@ -21,6 +21,8 @@ FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv);
 struct TOptions {
     // The logbook's entries become exactly the file's rows.
     bool Remplacer = false;
+    // Appends even a file that looks like an edited export.
+    bool ForcerAjout = false;
     // Goes past a lock held by a copy on another computer.
     bool MalgreVerrou = false;
     // Starts a new logbook where one was remembered and is now missing.
@@ -39,9 +41,10 @@ struct TBilan {
 
 // Adds the rows to the logbook at chemin, or replaces its entries with
 // them, after checking everything; writes nothing when there is nothing to
-// change, when the user says no, or when anything is refused. A file most
-// of whose rows are already entries (an edited export) is refused without
-// Remplacer: adding it would double the logbook.
+// change, when the user says no, or when anything is refused. A file half
+// of whose rows or more are already entries (an edited export, see
+// TFichesConnues) is refused without Remplacer or ForcerAjout: adding it
+// would double the logbook.
 TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options);
 // The same with the rows of a file (CSV, a spreadsheet), read as they are
 // written: its header is checked before the logbook is taken.

@@ -41,6 +41,7 @@ struct TOptions {
     QCommandLineOption Separateur{QStringLiteral("separateur"), {}, QStringLiteral("CARACTÈRE")};
     QCommandLineOption Sortie{{QStringLiteral("o"), QStringLiteral("sortie")}, {}, QStringLiteral("FICHIER")};
     QCommandLineOption Remplacer{QStringLiteral("remplacer")};
+    QCommandLineOption Ajouter{QStringLiteral("ajouter")};
     QCommandLineOption Oui{QStringLiteral("oui")};
     QCommandLineOption NouveauCarnet{QStringLiteral("nouveau-carnet")};
     QCommandLineOption MalgreVerrou{QStringLiteral("malgre-verrou")};
@@ -53,7 +54,7 @@ struct TOptions {
         if (commande == u"exporter")
             return {&Format, &Separateur, &Sortie, &Silencieux};
         if (commande == u"importer")
-            return {&Remplacer, &Oui, &NouveauCarnet, &MalgreVerrou};
+            return {&Remplacer, &Ajouter, &Oui, &NouveauCarnet, &MalgreVerrou};
         if (commande == u"restaurer")
             return {&MalgreVerrou};
         if (commande == u"chercher")
@@ -71,7 +72,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     analyseur.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     analyseur.addOptions({options.Aide, options.Version, options.Carnet, options.Format, options.Separateur,
                           options.Sortie, options.Remplacer, options.Oui, options.NouveauCarnet, options.MalgreVerrou,
-                          options.Silencieux, options.Champ});
+                          options.Silencieux, options.Champ, options.Ajouter});
     const bool lu = analyseur.parse(arguments);
     QStringList positionnels = analyseur.positionalArguments();
     demande.Commande = positionnels.value(0);
@@ -104,7 +105,8 @@ int Lire(const QStringList &arguments, TDemande &demande)
     const auto propres = options.Propres(demande.Commande);
     for (const QCommandLineOption *option : {&options.Format, &options.Separateur, &options.Sortie,
                                              &options.Remplacer, &options.Oui, &options.NouveauCarnet,
-                                             &options.MalgreVerrou, &options.Silencieux, &options.Champ})
+                                             &options.MalgreVerrou, &options.Silencieux, &options.Champ,
+                                             &options.Ajouter})
         if (analyseur.isSet(*option) && !propres.contains(option))
             throw ERefusCarnet(QStringLiteral("l'option %1 ne s'applique pas à %2")
                                    .arg(Cite(QStringLiteral("--") + option->names().constLast()), Cite(demande.Commande)));
@@ -120,6 +122,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
         demande.Separateur = analyseur.value(options.Separateur);
     demande.Sortie = analyseur.value(options.Sortie);
     demande.Remplacer = analyseur.isSet(options.Remplacer);
+    demande.Ajouter = analyseur.isSet(options.Ajouter);
     demande.Oui = analyseur.isSet(options.Oui);
     demande.NouveauCarnet = analyseur.isSet(options.NouveauCarnet);
     demande.MalgreVerrou = analyseur.isSet(options.MalgreVerrou);

@@ -15,6 +15,7 @@
 #include "TexteAnsi.h"
 #include "TexteChamp.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -184,6 +185,7 @@ private slots:
     void octetsApresLaDerniereFicheGardes_data();
     void octetsApresLaDerniereFicheGardes();
     void ajouterUnExportModifieEstRefuse();
+    void exportRetoucheParUnTableurReconnu();
     void chercherSansCasseNiAccents_data();
     void chercherSansCasseNiAccents();
 };
@@ -664,11 +666,41 @@ void TestCarnetCoeur::ajouterUnExportModifieEstRefuse()
     const QString refus = Refus([&] {
         ImportCarnet::ImporterCsv(chemin, EnTete + "1/06,,,a,\r\n2/06,,,b,\r\n3/06,,,C,\r\n");
     });
-    QVERIFY2(refus.contains(u"2 des 3 lignes du fichier sont déjà des fiches du carnet"), qPrintable(refus));
+    QVERIFY2(refus.contains(u"3 des 3 lignes du fichier sont déjà des fiches du carnet"), qPrintable(refus));
     QVERIFY2(refus.contains(u"importer --remplacer"), qPrintable(refus));
     QCOMPARE(LireOctets(chemin), avant);
     // New entries, with one that happens to be there already, are added.
     QCOMPARE(ImportCarnet::ImporterCsv(chemin, EnTete + "1/06,,,a,\r\n5/06,,,e,\r\n6/06,,,f,\r\n"), 3);
+}
+
+// What a spreadsheet saves of an export once « détecter les nombres
+// spéciaux » has rewritten every date: not one row is byte for byte an
+// entry, and all are.
+void TestCarnetCoeur::exportRetoucheParUnTableurReconnu()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray avant = Carnet({{"15/06/2026", "0,4", "Br\xe8me\r\nGardon", "\xc9tang de Berre", ""},
+                                     {"16/06/2026", "", "", "Lac du Bourget", "Pluie"},
+                                     {"02/07/2026", "", "3 perches", "Rade", "Vent  fort"},
+                                     {"3/7/2026", "", "", "Port", ""}});
+    EcrireOctets(chemin, avant);
+    const QByteArray retouche = LireOctets(GRAVOLIN_FIXTURES "/export-retouche.csv");
+    const QString refus = Refus([&] { ImportCarnet::ImporterCsv(chemin, retouche); });
+    QVERIFY2(refus.contains(u"4 des 4 lignes du fichier sont déjà des fiches du carnet") && refus.contains(u"--remplacer")
+                 && refus.contains(u"--ajouter"),
+             qPrintable(refus));
+    QCOMPARE(LireOctets(chemin), avant);
+
+    QBuffer source;
+    source.setData(retouche);
+    source.open(QIODevice::ReadOnly);
+    TLecteurCsv lecteur(source);
+    ImportCarnet::TOptions forcer;
+    forcer.ForcerAjout = true;
+    const ImportCarnet::TBilan bilan = ImportCarnet::Importer(chemin, lecteur, forcer);
+    QCOMPARE(bilan.Apres, 8);
+    QVERIFY(LireOctets(chemin).startsWith(avant));
 }
 
 void TestCarnetCoeur::chercherSansCasseNiAccents_data()

@@ -187,6 +187,8 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
     QTest::newRow("format inconnu") << QStringList{"exporter", "--format", "xml"} << "format inconnu «\u00A0xml\u00A0»";
     QTest::newRow("séparateur refusé") << QStringList{"exporter", "--separateur", "|"} << "séparateur «\u00A0|\u00A0» refusé";
     QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier (CSV, ODS ou XLSX)";
+    QTest::newRow("ajouter et remplacer") << QStringList{"importer", "x.csv", "--ajouter", "--remplacer"}
+                                          << "--ajouter ou --remplacer, pas les deux. Le carnet est inchangé.";
     QTest::newRow("fichier CSV absent") << QStringList{"importer", "absent.csv"}
                                         << "lecture de «\u00A0absent.csv\u00A0» impossible\u00A0: fichier introuvable. "
                                            "Le carnet est inchangé.";
