@@ -4,6 +4,7 @@
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "ExamenUtf8.h"
+#include "LecteurCsv.h"
 #include "FichierFiches.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "ImportCarnet.h"
