@@ -19,6 +19,10 @@ TCarnetPris::TCarnetPris(const QString &chemin, const TOptions &options)
     switch (resultat) {
     case TVerrouCarnet::DejaOuvert: {
         const QString detenteur = Verrou.DescriptionDetenteur();
+        if (Verrou.TenuParLaCommande())
+            throw ERefusCarnet(QStringLiteral("le carnet %1 est ouvert par une autre commande gravolin-carnet%2, qui "
+                                              "attend peut-être une réponse\u00A0: terminez-la, puis recommencez")
+                                   .arg(Cite(chemin), detenteur.isEmpty() ? QString() : u' ' + detenteur));
         throw ERefusCarnet(QStringLiteral("le carnet %1 est ouvert dans Le Gravolin%2\u00A0: fermez sa fenêtre, puis "
                                           "recommencez")
                                .arg(Cite(chemin), detenteur.isEmpty() ? QString() : u' ' + detenteur));

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CopieSecours {
@@ -56,15 +57,34 @@ QByteArray Origine(const QString &carnet, const QByteArray &condensat)
         + '\n';
 }
 
+// A file of this user's own, opened without following a link nor waiting
+// on a FIFO: the temporary folder is shared, and a file there may be
+// anybody's, or a trap.
+AppelsSysteme::TDescripteur OuvrirLesSiens(const QString &chemin, struct stat &etat)
+{
+    AppelsSysteme::TDescripteur fd = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(chemin), etat, O_NOFOLLOW);
+    if (fd.EstOuvert() && etat.st_uid != ::geteuid())
+        fd.Fermer();
+    return fd;
+}
+
 std::optional<TCopie> LireOrigine(const QString &companion)
 {
-    QFile fichier(companion);
-    if (!fichier.open(QIODevice::ReadOnly))
+    // A few lines: anything larger is not a companion.
+    constexpr std::size_t TailleMax = 64 * 1024;
+    struct stat etat {};
+    const AppelsSysteme::TDescripteur fd = OuvrirLesSiens(companion, etat);
+    if (!fd.EstOuvert() || etat.st_size > off_t(TailleMax))
         return std::nullopt;
+    QByteArray contenu(qsizetype(etat.st_size), Qt::Uninitialized);
+    std::size_t lu = 0;
+    if (AppelsSysteme::LireTout(fd.Fd(), contenu.data(), std::size_t(contenu.size()), lu) != 0)
+        return std::nullopt;
+    contenu.truncate(qsizetype(lu));
     TCopie copie;
     copie.Chemin = companion.chopped(SuffixeOrigine.size());
     bool carnetLu = false;
-    for (const QByteArray &ligne : fichier.read(64 * 1024).split('\n')) {
+    for (const QByteArray &ligne : contenu.split('\n')) {
         if (ligne.startsWith(CleCarnet)) {
             copie.Carnet = QFile::decodeName(QByteArray::fromPercentEncoding(ligne.mid(CleCarnet.size())));
             carnetLu = true;
@@ -78,11 +98,14 @@ std::optional<TCopie> LireOrigine(const QString &companion)
                 copie.TailleBase = qint64(qFromLittleEndian<quint64>(ancien.constData() + TailleAncienCondensat - 8));
         }
     }
-    const QFileInfo infos(copie.Chemin);
-    if (!carnetLu || !infos.isFile())
+    // The copy itself: a regular file of the user's.
+    struct stat etatCopie {};
+    const AppelsSysteme::TDescripteur copieOuverte = OuvrirLesSiens(copie.Chemin, etatCopie);
+    if (!carnetLu || !copieOuverte.EstOuvert())
         return std::nullopt;
-    copie.Quand = infos.lastModified();
-    copie.Taille = infos.size();
+    copie.Quand = QDateTime::fromMSecsSinceEpoch(qint64(etatCopie.st_mtim.tv_sec) * 1000
+                                                 + etatCopie.st_mtim.tv_nsec / 1'000'000);
+    copie.Taille = etatCopie.st_size;
     return copie;
 }
 

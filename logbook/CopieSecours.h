@@ -21,6 +21,9 @@
 // digest) the edits started from. One copy per logbook: a new one replaces
 // the one before, once it is safely written. Files without a companion
 // are never touched: they are not this program's copies of that logbook.
+// Nor is anything that is not a regular file of the user's own (a link, a
+// FIFO, another user's file in the shared temporary folder), and a copy
+// is only read once the user takes it back: its size tells its entries.
 namespace CopieSecours {
 
 struct TCopie {

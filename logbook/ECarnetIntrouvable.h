@@ -10,6 +10,9 @@
 // user decides whether to start one.
 class ECarnetIntrouvable : public std::runtime_error {
 public:
+    // When the list of logbooks seen cannot be trusted: it may have been.
+    static constexpr std::int64_t FichesInconnues = -1;
+
     ECarnetIntrouvable(const QString &chemin, std::int64_t fiches);
 
     const QString &Chemin() const { return Chemin_; }

@@ -2,7 +2,6 @@
 
 #include "TexteChamp.h"
 #include "CopieSecours.h"
-#include "ECarnetIntrouvable.h"
 #include "FichierFiches.h"
 
 #include <algorithm>
@@ -124,12 +123,11 @@ void TTableFiches::Charger(TraceCarnets::TSiAbsent siAbsent)
         lu = TraceCarnets::Charger(Chemin_, siAbsent);
         if (lu.Fiches.empty())
             lu.Fiches.emplace_back(TFiche{});
-    } catch (const ECarnetIntrouvable &) {
-        // Nothing read, nothing lost: the user chooses what to do.
-        throw;
     } catch (...) {
-        // Nothing of the old logbook stays on screen, and nothing can be
-        // typed that could never be saved.
+        // Nothing of the old logbook stays on screen, nothing can be typed
+        // that could never be saved, and nothing is saved in place of what
+        // could not be read: neither a logbook's whose bytes are unknown
+        // nor one that is missing, while the user is asked about it.
         LectureEchouee_ = true;
         for (TControleTexte *champ : Vue_.Champs()) {
             champ->Effacer();

@@ -65,7 +65,8 @@ public:
     // What the last save could not do after it replaced the file; cleared
     // by every load and save.
     FichierFiches::TAvertissements Avertissements() const { return Avertissements_; }
-    // True from a load that could not read the file until one that could.
+    // True from a load that could not read the file, or found it missing,
+    // until one that could.
     bool LectureEchouee() const { return LectureEchouee_; }
     // True when the table holds something that the file does not: a field
     // stored with a new text, or an entry started with ">".

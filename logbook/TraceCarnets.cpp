@@ -5,12 +5,15 @@
 #include "ECarnetIntrouvable.h"
 #include "IdentiteCarnet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,17 @@ namespace TraceCarnets {
 namespace {
 
 constexpr int NombreRetenus = 100;
+// A hundred lines at most: anything far larger is not ours.
+constexpr off_t TailleMax = 1 << 20;
+// How long a writer waits for another one before giving up the update.
+constexpr int AttenteVerrouMs = 3000;
+
+// What went wrong with the list during this run, for the user: where and
+// why, and which list (another state folder is another list). Kept once
+// said: the list is not retried into working.
+QString Probleme;
+QString ListeEnProbleme;
+std::mutex ProblemeProtege;
 
 // One line per logbook: "entries size path", the path percent-encoded so
 // that no name can break a line.
@@ -38,20 +52,72 @@ QByteArray AncienneCle(const QString &carnet)
     return QFile::encodeName(QFileInfo(carnet).absoluteFilePath()).toPercentEncoding("/");
 }
 
-QList<QByteArray> Lignes()
+QString Pourquoi(int numeroErreur)
 {
-    // Never waits on what is not a regular file; a hundred lines at most,
-    // so anything far larger is not ours.
+    switch (numeroErreur) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accès refusé");
+    case EROFS:
+        return QStringLiteral("disque en lecture seule");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("disque plein");
+    default:
+        return QStringLiteral("erreur système %1").arg(numeroErreur);
+    }
+}
+
+QString ProblemeDeLaListe()
+{
+    const std::lock_guard garde(ProblemeProtege);
+    return ListeEnProbleme == Fichier() ? Probleme : QString();
+}
+
+void Signaler(const QString &pourquoi)
+{
+    const QString liste = Fichier();
+    const std::lock_guard garde(ProblemeProtege);
+    if (ListeEnProbleme != liste) {
+        ListeEnProbleme = liste;
+        Probleme = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(liste), pourquoi);
+    }
+}
+
+// The list, or nothing when it cannot be read (then told); an empty list
+// when there is none yet. Never waits on what is not a regular file.
+std::optional<QList<QByteArray>> Lignes()
+{
+    AppelsSysteme::TDescripteur fd(::open(QFile::encodeName(Fichier()).constData(),
+                                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.EstOuvert()) {
+        if (errno == ENOENT)
+            return QList<QByteArray>();
+        Signaler(errno == ELOOP ? QStringLiteral("c'est un lien") : Pourquoi(errno));
+        return std::nullopt;
+    }
     struct stat etat {};
-    AppelsSysteme::TDescripteur fd = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(Fichier()), etat);
-    if (!fd.EstOuvert() || etat.st_size > (1 << 20))
-        return {};
+    if (::fstat(fd.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode)) {
+        Signaler(QStringLiteral("ce n'est pas un fichier ordinaire"));
+        return std::nullopt;
+    }
+    if (etat.st_size > TailleMax) {
+        Signaler(QStringLiteral("fichier de plus d'un mégaoctet"));
+        return std::nullopt;
+    }
     QByteArray contenu(qsizetype(etat.st_size), Qt::Uninitialized);
     std::size_t lu = 0;
-    if (AppelsSysteme::LireTout(fd.Fd(), contenu.data(), std::size_t(contenu.size()), lu) != 0)
-        return {};
+    if (const int erreur = AppelsSysteme::LireTout(fd.Fd(), contenu.data(), std::size_t(contenu.size()), lu); erreur != 0) {
+        Signaler(Pourquoi(erreur));
+        return std::nullopt;
+    }
     contenu.truncate(qsizetype(lu));
-    return contenu.split('\n');
+    QList<QByteArray> lignes = contenu.split('\n');
+    // Edited on another system, the list may end its lines with CR LF.
+    for (QByteArray &ligne : lignes)
+        if (ligne.endsWith('\r'))
+            ligne.chop(1);
+    return lignes;
 }
 
 std::optional<TTrace> TraceDe(const QByteArray &ligne, const QByteArray &cle)
@@ -75,49 +141,114 @@ std::optional<TTrace> TraceParmi(const QList<QByteArray> &lignes, const QByteArr
     return std::nullopt;
 }
 
-std::optional<TTrace> Lire(const QString &carnet) noexcept
-{
-    try {
-        const QList<QByteArray> lignes = Lignes();
-        if (const auto trace = TraceParmi(lignes, Cle(carnet)))
-            return trace;
-        return TraceParmi(lignes, AncienneCle(carnet));
-    } catch (...) {
+// Held while the list is read, changed and replaced, so that two programs
+// noting at once do not lose one another's lines; given up after a few
+// seconds rather than waited on for ever.
+class TVerrouListe {
+public:
+    TVerrouListe()
+        : Fd_(::open(QFile::encodeName(DossierEtat() + QStringLiteral("/carnets.verrou")).constData(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600))
+    {
+        if (!Fd_.EstOuvert()) {
+            Erreur_ = errno;
+            return;
+        }
+        for (int attente = 0; ::flock(Fd_.Fd(), LOCK_EX | LOCK_NB) != 0; attente += 10) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || attente >= AttenteVerrouMs) {
+                Erreur_ = errno;
+                return;
+            }
+            ::usleep(10'000);
+        }
+        Pris_ = true;
     }
-    return std::nullopt;
-}
+    bool Pris() const { return Pris_; }
+    int Erreur() const { return Erreur_; }
 
-// Never fails the caller: a state folder that cannot be written only
-// loses the memory.
+private:
+    AppelsSysteme::TDescripteur Fd_; // closing it gives the lock back
+    bool Pris_ = false;
+    int Erreur_ = 0;
+};
 
+// Never fails the caller: a list that cannot be kept is told, and the
+// missing-logbook question is then asked of every missing logbook.
 void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noexcept
 {
     try {
+        if (const int erreur = AppelsSysteme::CreerDossiers(DossierEtat()); erreur != 0) {
+            Signaler(Pourquoi(erreur));
+            return;
+        }
+        const TVerrouListe verrou;
+        if (!verrou.Pris()) {
+            Signaler(verrou.Erreur() == EWOULDBLOCK ? QStringLiteral("un autre programme la garde prise")
+                                                 : Pourquoi(verrou.Erreur()));
+            return;
+        }
         const QByteArray cle = Cle(carnet);
-        const QList<QByteArray> lignes = Lignes();
-        if (TraceParmi(lignes, cle) == TTrace{fiches, taille})
+        // A list that cannot be read is not replaced: it may be the user's.
+        const std::optional<QList<QByteArray>> lignes = Lignes();
+        if (!lignes)
+            return;
+        if (TraceParmi(*lignes, cle) == TTrace{fiches, taille})
             return;
         QByteArray contenu = QByteArray::number(fiches) + ' ' + QByteArray::number(taille) + ' ' + cle + '\n';
         // The logbooks seen last first; the oldest are forgotten.
         int gardees = 1;
-        for (const QByteArray &ligne : lignes)
+        for (const QByteArray &ligne : *lignes)
             if (!ligne.isEmpty() && !ligne.endsWith(' ' + cle) && ++gardees <= NombreRetenus)
                 contenu += ligne + '\n';
-        if (AppelsSysteme::CreerDossiers(DossierEtat()) != 0)
-            return;
-        // Written aside, then renamed: a crash leaves the old list whole.
+        // Written aside, flushed, then renamed: a crash or a power cut
+        // leaves the old list whole.
         const QByteArray cible = QFile::encodeName(Fichier());
         const QByteArray temporaire = cible + ".tmp-" + QByteArray::number(::getpid());
-        AppelsSysteme::TDescripteur fd(::open(temporaire.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (!fd.EstOuvert())
+        AppelsSysteme::TDescripteur fd(
+            ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.EstOuvert()) {
+            Signaler(Pourquoi(errno));
             return;
-        if (AppelsSysteme::EcrireTout(fd.Fd(), contenu.constData(), std::size_t(contenu.size())) != 0
-            || fd.Fermer() != 0 || ::rename(temporaire.constData(), cible.constData()) != 0)
+        }
+        int erreur = AppelsSysteme::EcrireTout(fd.Fd(), contenu.constData(), std::size_t(contenu.size()));
+        if (erreur == 0 && ::fsync(fd.Fd()) != 0)
+            erreur = errno;
+        if (erreur == 0)
+            erreur = fd.Fermer();
+        if (erreur == 0 && ::rename(temporaire.constData(), cible.constData()) != 0)
+            erreur = errno;
+        if (erreur != 0) {
             ::unlink(temporaire.constData());
+            Signaler(Pourquoi(erreur));
+            return;
+        }
+        AppelsSysteme::SynchroniserDossier(DossierEtat());
     } catch (...) {
+        Signaler(QStringLiteral("mémoire insuffisante"));
     }
 }
 
+// True when a missing logbook may be one the list should remember: the
+// list cannot be read, or was not kept up to date in this run, or cannot
+// be written. A list that does not exist yet is a first run.
+bool ListeDouteuse(const std::optional<QList<QByteArray>> &lignes)
+{
+    if (!lignes || !ProblemeDeLaListe().isEmpty())
+        return true;
+    if (lignes->isEmpty())
+        return false;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(DossierEtat()).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        Signaler(Pourquoi(errno));
+        return true;
+    }
+    return false;
+}
+
+}
+
+QString ProblemeMemoire()
+{
+    return ProblemeDeLaListe();
 }
 
 QString DossierEtat()
@@ -129,9 +260,19 @@ FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent)
 {
     FichierFiches::TCarnetLu carnet = FichierFiches::Charger(chemin);
     if (carnet.Empreinte.Absent) {
-        if (siAbsent == TSiAbsent::Refuser)
-            if (const auto trace = Lire(chemin))
-                throw ECarnetIntrouvable(chemin, trace->Fiches);
+        if (siAbsent == TSiAbsent::Refuser) {
+            const std::optional<QList<QByteArray>> lignes = Lignes();
+            if (lignes) {
+                auto trace = TraceParmi(*lignes, Cle(chemin));
+                if (!trace)
+                    trace = TraceParmi(*lignes, AncienneCle(chemin));
+                if (trace)
+                    throw ECarnetIntrouvable(chemin, trace->Fiches);
+            }
+            // Fails closed: a list that cannot be trusted asks all the same.
+            if (ListeDouteuse(lignes))
+                throw ECarnetIntrouvable(chemin, ECarnetIntrouvable::FichesInconnues);
+        }
         return carnet;
     }
     Noter(chemin, std::int64_t(carnet.Fiches.size()), carnet.Empreinte.Taille);

@@ -30,6 +30,12 @@ QString DossierEtat();
 enum class TSiAbsent { Refuser, CommencerVide };
 FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent = TSiAbsent::Refuser);
 
+// When the list of logbooks could not be read or kept up to date in this
+// run: where it is and why, in French (« /…/carnets (accès refusé) »); ""
+// otherwise. Then every missing logbook gets the question, its entries
+// unknown (ECarnetIntrouvable::FichesInconnues).
+QString ProblemeMemoire();
+
 // After a save: the logbook at chemin now holds that many entries and bytes.
 void NoterEnregistrement(const QString &chemin, std::size_t fiches, const FichierFiches::TEmpreinte &empreinte) noexcept;
 

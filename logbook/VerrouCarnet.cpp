@@ -20,6 +20,7 @@ namespace {
 // only from a regular file.
 struct TContenuVerrou {
     qint64 Pid = 0;
+    QString Programme;
     QString Hote;
     QByteArray Machine;
     bool Lisible = false;
@@ -42,6 +43,7 @@ TContenuVerrou LireVerrou(const QString &chemin)
     const QList<QByteArray> lignes = QByteArray(octets, qsizetype(lu)).split('\n');
     bool pidLu = false;
     contenu.Pid = lignes.value(0).toLongLong(&pidLu);
+    contenu.Programme = QString::fromUtf8(lignes.value(1));
     contenu.Hote = QString::fromUtf8(lignes.value(2));
     contenu.Machine = lignes.value(3);
     contenu.Lisible = pidLu && contenu.Pid > 0;
@@ -114,6 +116,7 @@ TVerrouCarnet::TResultat TVerrouCarnet::Refus()
     if (const mode_t type = TypeDuChemin(Chemin_); type != 0 && type != S_IFREG)
         return PasUnFichier;
     const TContenuVerrou contenu = LireVerrou(Chemin_);
+    Detenteur_.Programme = contenu.Programme;
     Detenteur_.Hote = contenu.Hote;
     Detenteur_.Depuis = QFileInfo(Chemin_).lastModified();
     // Qt has already checked a holder on this machine: it is alive. The
@@ -127,11 +130,14 @@ TVerrouCarnet::TResultat TVerrouCarnet::Refus()
     // read-only): no other copy holds the logbook, and no lock can be made.
     if (ici && contenu.Pid == QCoreApplication::applicationPid())
         return Impossible;
-    // An empty lock is one a copy is writing right now (an old one was
-    // taken over above): a moment later it says who holds it.
-    if (contenu.Vide)
-        return DejaOuvert;
-    RepriseProposee_ = !contenu.Lisible || !ici;
+    // An empty lock that was not taken over above is dated in the future
+    // (a power cut while it was written, then the clock corrected) or was
+    // made a moment ago: nothing in it can be checked, nor can a lock dated
+    // in the future, whose age says nothing. The user decides, for
+    // otherwise it would trap them for as long as the clock lags.
+    const bool futur = Detenteur_.Depuis.isValid()
+        && QDateTime::currentDateTime().secsTo(Detenteur_.Depuis) > DelaiEcriture;
+    RepriseProposee_ = contenu.Vide || futur || !contenu.Lisible || !ici;
     return RepriseProposee_ ? AutreMachine : DejaOuvert;
 }
 

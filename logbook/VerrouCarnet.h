@@ -10,8 +10,9 @@
 // ".peche.adr.lock" (hidden, named after the logbook). A copy that crashed
 // on this machine leaves it behind; it is recognised as stale at once, by
 // its process id, and taken over; so is one left empty by a power cut. A
-// lock made on another machine cannot be checked from here: the user may
-// take it over, knowing why.
+// lock made on another machine cannot be checked from here, nor can one
+// that is empty or dated in the future (the clock corrected since): the
+// user may take it over, knowing why.
 class TVerrouCarnet {
 public:
     enum TResultat {
@@ -24,6 +25,7 @@ public:
 
     // Who holds the lock, after a refusal.
     struct TDetenteur {
+        QString Programme; // "gravolin", "gravolin-carnet"; "" when the lock does not say
         QString Hote;     // "" when the lock does not say
         QDateTime Depuis; // the lock file's date
     };
@@ -43,6 +45,9 @@ public:
     bool EstPris() const { return Verrou_ && Verrou_->isLocked(); }
 
     const TDetenteur &Detenteur() const { return Detenteur_; }
+    // The holder is the command gravolin-carnet, which has no window to
+    // show: it may be waiting for an answer in a terminal.
+    bool TenuParLaCommande() const { return Detenteur_.Programme == QLatin1String("gravolin-carnet"); }
     // « sur «\u00A0vieux-pc\u00A0» depuis le 12/12/2026 à 18:04 », or what of it is known.
     QString DescriptionDetenteur() const;
 

@@ -5,6 +5,7 @@
 #include "FinEcranPerdu.h"
 #include "FinParSignal.h"
 #include "Gestionnaire.h"
+#include "MemoireCarnets.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -72,6 +73,8 @@ void Enregistre(TForm2 &carnet, TModeDepart mode)
         else
             Dire(QStringLiteral("gravolin\u00A0: %1\n").arg(texte));
     }
+    if (mode == TModeDepart::AvecUtilisateur)
+        DireMemoireEnPanne(&carnet);
 }
 
 // After the English error box of a failed save: what happened, what is

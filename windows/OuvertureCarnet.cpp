@@ -3,8 +3,10 @@
 #include "BoiteMessage.h"
 #include "CopieSecours.h"
 #include "ECarnetIntrouvable.h"
+#include "EInOutError.h"
 #include "FichierFiches.h"
 #include "Gestionnaire.h"
+#include "MemoireCarnets.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -21,9 +23,31 @@ QString DateEnFrancais(const QDateTime &quand)
         .toString(quand, QStringLiteral("'du 'd MMMM' à 'H'\u00A0h\u00A0'mm"));
 }
 
-QString Fiches(qsizetype nombre)
+QString Fiches(qint64 nombre)
 {
     return nombre == 1 ? QStringLiteral("1\u00A0fiche") : QStringLiteral("%1\u00A0fiches").arg(nombre);
+}
+
+// Why the logbook could not be read, for the angler, and what to do (a
+// sentence without its full stop); only inside a catch.
+TCause CauseLectureEnCours()
+{
+    try {
+        throw;
+    } catch (const EInOutError &erreur) {
+        if (erreur.Message() == QLatin1String("File access denied"))
+            return {QStringLiteral("vous n'avez pas le droit de le lire, ou ce n'est pas un fichier ordinaire (un "
+                                   "tube, un périphérique)"),
+                    QStringLiteral("Rendez-le lisible (chmod\u00A0u+r) ou remettez le vrai carnet à sa place")};
+        if (erreur.Message() == QLatin1String("File not found")
+            || erreur.Message() == QLatin1String("Invalid filename"))
+            return {QStringLiteral("son dossier est introuvable (un disque non monté, un lien vers rien\u00A0?)"),
+                    QStringLiteral("Rebranchez le disque du carnet")};
+        return {QStringLiteral("le disque a signalé une erreur (%1)").arg(erreur.Message()),
+                QStringLiteral("Vérifiez le disque du carnet")};
+    } catch (...) {
+        return CauseEnCours();
+    }
 }
 
 void OffrirCopie(TForm2 &carnet)
@@ -31,14 +55,9 @@ void OffrirCopie(TForm2 &carnet)
     const std::optional<CopieSecours::TCopie> copie = CopieSecours::Trouver(carnet.Chemin());
     if (!copie)
         return;
-    FichierFiches::TFiches fiches;
-    try {
-        fiches = FichierFiches::Charger(copie->Chemin).Fiches;
-    } catch (...) {
-        // Unreadable now (a permission, a disk): offered again next time.
-        return;
-    }
-    if (fiches.empty()) {
+    // Told from its size: a copy is only read once the user takes it back.
+    const qint64 nombre = copie->Taille / qint64(sizeof(TFiche));
+    if (nombre == 0) {
         CopieSecours::Supprimer(*copie);
         return;
     }
@@ -49,7 +68,7 @@ void OffrirCopie(TForm2 &carnet)
         && (copie->TailleBase < 0 || (!charge.Absent && charge.Taille == copie->TailleBase));
     const bool autreVersion = !inconnue && (copie->BaseInconnue || copie->Condensat != table.CondensatCharge());
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
-                        .arg(DateEnFrancais(copie->Quand), Fiches(static_cast<qsizetype>(fiches.size())));
+                        .arg(DateEnFrancais(copie->Quand), Fiches(nombre));
     if (inconnue) {
         texte += QStringLiteral(" Elle a été écrite par une version plus ancienne du Gravolin, qui ne dit pas de "
                                 "quelle version du carnet elle est partie\u00A0: si vous la reprenez, vous "
@@ -71,7 +90,9 @@ void OffrirCopie(TForm2 &carnet)
                            {TReponse::SupprimerCopie, QStringLiteral("&Supprimer cette copie")}},
                           TReponse::PlusTard)) {
     case TReponse::ReprendreCopie:
-        table.Reprendre(std::move(fiches));
+        // Unreadable now (a permission, a disk): the error box says why,
+        // and the copy is offered again next time.
+        table.Reprendre(FichierFiches::Charger(copie->Chemin).Fiches);
         carnet.Ouverture.CopieSurAutreVersion = autreVersion || inconnue;
         carnet.Ouverture.BaseCopieInconnue = inconnue;
         carnet.Ouverture.Copie = copie;
@@ -95,6 +116,14 @@ bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
                                .arg(detenteur.isEmpty() ? QString() : QStringLiteral(", ") + detenteur);
     switch (resultat) {
     case TVerrouCarnet::DejaOuvert: {
+        if (verrou.TenuParLaCommande()) {
+            MontrerAvis(&accueil, QMessageBox::Information,
+                        QStringLiteral("Le carnet est ouvert par la commande gravolin-carnet%1\u00A0; elle attend "
+                                       "peut-être une réponse dans un terminal.\n\nTerminez-la ou répondez-lui, puis "
+                                       "rouvrez le carnet.")
+                            .arg(detenteur.isEmpty() ? QString() : QStringLiteral(", ") + detenteur));
+            return false;
+        }
         // Nothing of the other copy is touched, not even a load: it is only
         // asked to show itself.
         const bool montre = TPremierPlan::Demander(carnet.Chemin());
@@ -149,14 +178,30 @@ bool ChargerLeCarnet(TForm2 &carnet)
     const auto direPosition = qScopeGuard([&carnet] { carnet.DirePosition(); });
     TTableFiches &table = carnet.Table();
     QString introuvable;
-    if (!LancerGestionnaire(&carnet, [&table, &introuvable] {
-            try {
-                table.ChargerFiches();
-            } catch (const ECarnetIntrouvable &absent) {
-                introuvable = absent.Message();
-            }
-        }))
+    QString erreur;
+    TCause illisible;
+    try {
+        table.ChargerFiches();
+    } catch (const ECarnetIntrouvable &absent) {
+        introuvable = absent.Message();
+    } catch (...) {
+        erreur = MessageErreurEnCours();
+        illisible = CauseLectureEnCours();
+    }
+    // Before any box: what a screen reader says behind it is this opening's.
+    carnet.DirePosition();
+    DireMemoireEnPanne(&carnet);
+    if (!erreur.isEmpty()) {
+        // The run-time library's box first, as for a save; then what it
+        // means, in French.
+        MontrerErreur(&carnet, erreur);
+        MontrerAvis(&carnet, QMessageBox::Warning,
+                    QStringLiteral("Le carnet «\u00A0%1\u00A0» n'a pas pu être lu\u00A0: %2. Il est intact\u00A0: rien "
+                                   "n'y a été écrit, et rien ne le sera en quittant cette fenêtre, vide et en lecture "
+                                   "seule.\n\n%3, puis rouvrez le carnet.")
+                        .arg(QDir::toNativeSeparators(carnet.Chemin()), illisible.Quoi, illisible.QueFaire));
         return true;
+    }
     if (!introuvable.isEmpty()) {
         const QString texte =
             introuvable

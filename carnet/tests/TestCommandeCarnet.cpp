@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+#include <memory>
+#include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +139,9 @@ private slots:
     void verrouRefuseOuPasseOutre_data();
     void verrouRefuseOuPasseOutre();
     void carnetDisparuRefuseSaufNouveau();
+    void listeDesCarnetsDouteuse_data();
+    void listeDesCarnetsDouteuse();
+    void listeDesCarnetsEcriteParVingt();
     void sauvegardesListeesEtRestaurees();
     void avertissementApresEnregistrementSansEchec();
 };
@@ -776,6 +783,13 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre_data()
         << "autre" << QStringList{"importer", "ajout.csv", "--malgre-verrou"} << 0 << "";
     QTest::newRow("verrou en tube") << "tube" << QStringList{"importer", "ajout.csv"} << 1
                                     << "n'est pas un fichier ordinaire";
+    // Left empty by a power cut, then the clock set back.
+    QTest::newRow("verrou vide daté dans le futur") << "futur" << QStringList{"importer", "ajout.csv"} << 1
+                                                    << "est ouvert dans un autre Gravolin";
+    QTest::newRow("verrou vide daté dans le futur, malgré le verrou")
+        << "futur" << QStringList{"importer", "ajout.csv", "--malgre-verrou"} << 0 << "";
+    QTest::newRow("autre commande") << "commande" << QStringList{"importer", "ajout.csv"} << 1
+                                    << "est ouvert par une autre commande gravolin-carnet";
 }
 
 void TestCommandeCarnet::verrouRefuseOuPasseOutre()
@@ -796,12 +810,19 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre()
     EcrireOctets(dossier.filePath("sauvegardes/peche.adr.000001.2026-12-01-080000.adr"), avant);
 
     QProcess tenant;
-    if (verrou == "ici") {
-        tenant.start(TIENT_VERROU, {carnet});
+    if (verrou == "ici" || verrou == "commande") {
+        // The lock names its holder by its executable.
+        const QString executable = donnees.filePath("gravolin-carnet");
+        QVERIFY(QFile::copy(TIENT_VERROU, executable));
+        tenant.start(verrou == "ici" ? QString(TIENT_VERROU) : executable, {carnet});
         QVERIFY(tenant.waitForReadyRead(10000));
         QCOMPARE(tenant.readAllStandardOutput().trimmed(), QByteArray("pris"));
     } else if (verrou == "autre") {
         EcrireOctets(cheminVerrou, "4242\ngravolin\nvieux-pc\nune-autre-machine\n");
+    } else if (verrou == "futur") {
+        EcrireOctets(cheminVerrou, {});
+        const timespec futur[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 3 * 3600, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(cheminVerrou).constData(), futur, 0), 0);
     } else {
         QCOMPARE(::mkfifo(QFile::encodeName(cheminVerrou).constData(), 0600), 0);
     }
@@ -818,6 +839,92 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre()
         QCOMPARE(LireOctets(carnet), avant);
     } else {
         QVERIFY2(resultat.Sortie.contains(u"1\u00A0fiche ajoutée"), qPrintable(resultat.Sortie));
+    }
+}
+
+void TestCommandeCarnet::listeDesCarnetsDouteuse_data()
+{
+    QTest::addColumn<QString>("liste");
+    QTest::addColumn<QString>("message");
+    const QString peutEtre = QStringLiteral("est introuvable\u00A0; il existait peut-être");
+    QTest::newRow("liste en tube") << "tube" << peutEtre;
+    QTest::newRow("liste de plus d'un mégaoctet") << "grande" << peutEtre;
+    QTest::newRow("dossier d'état en lecture seule") << "lecture seule" << peutEtre;
+    // Edited on another system: still read.
+    QTest::newRow("fins de ligne CR LF") << "crlf" << QStringLiteral("est introuvable\u00A0; il contenait 1\u00A0fiche");
+}
+
+void TestCommandeCarnet::listeDesCarnetsDouteuse()
+{
+    QFETCH(QString, liste);
+    QFETCH(QString, message);
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QString etat = donnees.filePath("etat/gravolin");
+    const QByteArray ligne = "1 1280 " + QFile::encodeName(carnet).toPercentEncoding("/");
+    std::unique_ptr<TDisqueMemoire> disque;
+    if (liste == "tube") {
+        QVERIFY(QDir().mkpath(etat));
+        QCOMPARE(::mkfifo(QFile::encodeName(etat + "/carnets").constData(), 0600), 0);
+    } else if (liste == "grande") {
+        QVERIFY(QDir().mkpath(etat));
+        EcrireOctets(etat + "/carnets", ligne + '\n' + QByteArray(2 << 20, 'x') + '\n');
+    } else if (liste == "crlf") {
+        QVERIFY(QDir().mkpath(etat));
+        EcrireOctets(etat + "/carnets", "3 3840 /ailleurs/autre.adr\r\n" + ligne + "\r\n");
+    } else {
+        // A list kept by earlier runs, then its folder can no longer be
+        // written: a read-only disk under root, a 0500 folder otherwise.
+        QString dossier = etat;
+        if (EstRoot()) {
+            disque = std::make_unique<TDisqueMemoire>(1 << 20);
+            QVERIFY2(disque->EstMonte(), qPrintable(disque->Erreur()));
+            dossier = disque->Chemin("gravolin");
+            QVERIFY(QDir().mkpath(dossier));
+            QVERIFY(QFile::link(disque->Chemin(), donnees.filePath("etat")));
+        }
+        QVERIFY(QDir().mkpath(dossier));
+        EcrireOctets(dossier + "/carnets", "3 3840 /ailleurs/autre.adr\n");
+        if (EstRoot())
+            QVERIFY2(disque->PasserEnLectureSeule(), qPrintable(disque->Erreur()));
+        else
+            QVERIFY(QFile::setPermissions(dossier, QFile::ReadOwner | QFile::ExeOwner));
+        EcrireOctets(carnet, FicheAccentuee());
+        QCOMPARE(Lancer({"verifier", "--carnet", carnet}, donnees.path()).Statut, 0);
+        QVERIFY(QFile::remove(carnet));
+    }
+
+    const TResultat refus = Lancer({"exporter", "--carnet", carnet}, donnees.path());
+    if (!EstRoot())
+        QFile::setPermissions(etat, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(refus.Statut, 1);
+    QVERIFY2(refus.Erreurs.contains(message), qPrintable(refus.Erreurs));
+    QVERIFY(!QFile::exists(carnet));
+}
+
+void TestCommandeCarnet::listeDesCarnetsEcriteParVingt()
+{
+    // Twenty commands at once, each on its logbook: none forgets another's.
+    QTemporaryDir donnees;
+    std::vector<std::unique_ptr<QProcess>> commandes;
+    QStringList carnets;
+    for (int i = 0; i < 20; ++i) {
+        carnets << donnees.filePath(QStringLiteral("peche-%1.adr").arg(i));
+        EcrireOctets(carnets.back(), FicheAccentuee());
+        commandes.push_back(std::make_unique<QProcess>());
+        Preparer(*commandes.back(), donnees.path());
+        commandes.back()->setStandardInputFile(QProcess::nullDevice());
+        commandes.back()->start(GRAVOLIN_CARNET, {"verifier", "--carnet", carnets.back()});
+    }
+    for (const auto &commande : commandes) {
+        QVERIFY(commande->waitForFinished(30000));
+        QCOMPARE(commande->exitCode(), 0);
+    }
+    for (const QString &carnet : std::as_const(carnets)) {
+        QVERIFY(QFile::remove(carnet));
+        const TResultat refus = Lancer({"exporter", "--carnet", carnet}, donnees.path());
+        QCOMPARE(refus.Statut, 1);
+        QVERIFY2(refus.Erreurs.contains(QStringLiteral("il contenait 1\u00A0fiche")), qPrintable(refus.Erreurs));
     }
 }
 

@@ -10,11 +10,16 @@
 #include "SupportSansPrivileges.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,8 @@ private slots:
     void ouVaLaCopie();
     void jamaisParDessusUneAutre();
     void laDerniereParCarnet();
+    void piegesAuxCopies_data();
+    void piegesAuxCopies();
 
 private:
     std::unique_ptr<TDossierSansPrivileges> Dossier_;
@@ -200,6 +207,65 @@ void TestCopieSecours::laDerniereParCarnet()
     QVERIFY(!QFile::exists(derniere + QStringLiteral(".origine")));
     QVERIFY(!CopieSecours::Trouver(carnet));
     QCOMPARE(CopieSecours::Trouver(autre)->Chemin, copieAutre);
+}
+
+void TestCopieSecours::piegesAuxCopies_data()
+{
+    QTest::addColumn<QString>("piege");
+    // In the shared temporary folder, newer than the user's own copy, a
+    // copy of another user's that names the user's logbook.
+    QTest::newRow("copie d'un autre utilisateur") << QStringLiteral("autre utilisateur");
+    // A companion that is a link to a FIFO: opening it would wait for ever.
+    QTest::newRow("compagnon lié à un tube") << QStringLiteral("tube");
+    // A copy that is a link to somebody's file.
+    QTest::newRow("copie liée à un autre fichier") << QStringLiteral("lien");
+}
+
+void TestCopieSecours::piegesAuxCopies()
+{
+    QFETCH(QString, piege);
+    if (piege == QLatin1String("autre utilisateur") && !EstRoot())
+        QSKIP("giving a file to another user needs root (CI runs as root)");
+    const Environnement variableEtat("XDG_STATE_HOME", QFile::encodeName(Dossier_->Chemin(QStringLiteral("etat"))));
+    const QString temporaire = Dossier_->Chemin(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temporaire));
+    const Environnement variableTemporaire("TMPDIR", QFile::encodeName(temporaire));
+    const QString carnet = QStringLiteral("/carnets/peche.adr");
+    const QString sienne = CopieSecours::Ecrire(carnet, Table(2), {}, {});
+    QVERIFY(QFileInfo(sienne).path().endsWith(QStringLiteral("/etat/gravolin/secours")));
+    const QString origine = QStringLiteral(".origine");
+    const QString piegee = QDir(piege == QLatin1String("autre utilisateur") ? temporaire : QFileInfo(sienne).path())
+                               .filePath(piege == QLatin1String("autre utilisateur")
+                                             ? QStringLiteral("gravolin-secours-peche-2099-01-01-000000.adr")
+                                             : QStringLiteral("peche-2099-01-01-000000.adr"));
+    const QByteArray compagnon = "carnet=" + QFile::encodeName(carnet).toPercentEncoding("/") + "\ncondensat=\n";
+    if (piege == QLatin1String("autre utilisateur")) {
+        EcrireOctets(piegee, Octets(Table(7)));
+        EcrireOctets(piegee + origine, compagnon);
+        for (const QString &chemin : {piegee, piegee + origine})
+            QCOMPARE(::chown(QFile::encodeName(chemin).constData(), IdSansPrivileges, IdSansPrivileges), 0);
+    } else if (piege == QLatin1String("tube")) {
+        EcrireOctets(piegee, Octets(Table(7)));
+        const QString tube = Dossier_->Chemin(QStringLiteral("tube"));
+        QCOMPARE(::mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+        QVERIFY(QFile::link(tube, piegee + origine));
+    } else {
+        const QString ailleurs = Dossier_->Chemin(QStringLiteral("ailleurs.adr"));
+        EcrireOctets(ailleurs, Octets(Table(7)));
+        QVERIFY(QFile::link(ailleurs, piegee));
+        EcrireOctets(piegee + origine, compagnon);
+    }
+    // Newer than the user's own copy, were its date believed.
+    const timespec futur[2] = {{0, UTIME_OMIT}, {4'070'908'800, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(piegee).constData(), futur, AT_SYMLINK_NOFOLLOW);
+
+    QElapsedTimer chrono;
+    chrono.start();
+    const std::optional<CopieSecours::TCopie> trouvee = CopieSecours::Trouver(carnet);
+    QVERIFY(chrono.elapsed() < 5000);
+    QVERIFY(trouvee);
+    QCOMPARE(trouvee->Chemin, sienne);
+    QCOMPARE(trouvee->Taille, 2 * qint64(sizeof(TFiche)));
 }
 
 QTEST_GUILESS_MAIN(TestCopieSecours)

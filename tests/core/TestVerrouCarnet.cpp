@@ -137,8 +137,11 @@ void TestVerrouCarnet::verrouVideApresUneCoupure_data()
     QTest::addColumn<int>("attendu");
     // After a power cut the lock file is there, its content never written.
     QTest::newRow("laissé par une coupure") << qint64(3600) << int(TVerrouCarnet::Pris);
-    // Another copy is writing it at this very moment.
-    QTest::newRow("en cours d'écriture") << qint64(0) << int(TVerrouCarnet::DejaOuvert);
+    // Another copy may be writing it at this very moment, or not: nothing
+    // in it says who, so the user decides.
+    QTest::newRow("à l'instant") << qint64(0) << int(TVerrouCarnet::AutreMachine);
+    // Left by a power cut, then the clock set back: its age says nothing.
+    QTest::newRow("daté dans le futur") << qint64(-3 * 3600) << int(TVerrouCarnet::AutreMachine);
 }
 
 void TestVerrouCarnet::verrouVideApresUneCoupure()
@@ -152,6 +155,10 @@ void TestVerrouCarnet::verrouVideApresUneCoupure()
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), temps, 0) == 0);
     TVerrouCarnet verrou(Carnet_);
     QCOMPARE(int(verrou.Prendre()), attendu);
+    if (attendu == TVerrouCarnet::AutreMachine) {
+        QCOMPARE(verrou.PrendreQuandMeme(), TVerrouCarnet::Pris);
+        QVERIFY(LireOctets(chemin).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    }
 }
 
 void TestVerrouCarnet::verrouImpossible_data()

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -84,6 +85,7 @@ private slots:
     void finSansUtilisateurNeRemplacePas();
     void quitterPendantSaQuestion();
     void deuxiemeCopieResteALAccueil();
+    void tenuParLaCommande();
     void premierPlanALaDemande();
     void disquePlein();
     void copieDUneAutreExecution_data();
@@ -275,6 +277,36 @@ void TestCarnetPartage::deuxiemeCopieResteALAccueil()
     Cliquer(Form2->Quitter);
     QVERIFY(!QFile::exists(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())));
     QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris);
+}
+
+void TestCarnetPartage::tenuParLaCommande()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    // gravolin-carnet waiting at its [o/N] question: no window to look for.
+    // The lock names its holder by its executable.
+    QTemporaryDir dossier;
+    const QString executable = dossier.filePath(QStringLiteral("gravolin-carnet"));
+    QVERIFY(QFile::copy(QStringLiteral(TIENT_VERROU), executable));
+    QProcess commande;
+    commande.start(executable, {banc.CheminCarnet()});
+    QVERIFY(commande.waitForReadyRead(10000));
+    QCOMPARE(commande.readLine().trimmed(), QByteArray("pris"));
+    const QByteArray sonVerrou = LireOctets(TVerrouCarnet::CheminVerrou(banc.CheminCarnet()));
+    banc.Demarrer();
+
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 1);
+    const TBoiteVue &avis = banc.Boites().front();
+    QCOMPARE(avis.Icone, QMessageBox::Information);
+    QVERIFY(avis.OkSeul);
+    QVERIFY2(avis.Texte.startsWith(QStringLiteral("Le carnet est ouvert par la commande gravolin-carnet")),
+             qPrintable(avis.Texte));
+    QVERIFY2(!avis.Texte.contains(QStringLiteral("barre des tâches")), qPrintable(avis.Texte));
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QCOMPARE(LireOctets(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())), sonVerrou);
+    commande.closeWriteChannel();
+    QVERIFY(commande.waitForFinished(10000));
 }
 
 void TestCarnetPartage::premierPlanALaDemande()

@@ -11,11 +11,15 @@
 #include "Unit2.h"
 #include "VerrouCarnet.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,31 +43,44 @@ private slots:
     void verrouDUneAutreMachine_data();
     void verrouDUneAutreMachine();
     void verrouQuiNestPasUnFichier();
+    void carnetIllisibleDitEnFrancais();
     void carnetIntrouvable_data();
     void carnetIntrouvable();
     void premiereOuvertureSansQuestion();
+    void copieGeanteDecriteSansEtreLue();
+    void listeDesCarnetsEnTube();
     void octetsApresLaDerniereFiche();
     void avertissementApresEnregistrement();
 };
 
 void TestOuverture::verrouDUneAutreMachine_data()
 {
+    QTest::addColumn<QByteArray>("autre");
     QTest::addColumn<int>("reponse");
-    QTest::newRow("« Annuler », le défaut") << 1;
-    QTest::newRow("Échap") << int(TBoitesSimulees::Echap);
-    QTest::newRow("« Ouvrir quand même »") << 0;
+    // A home restored onto a new computer: the lock of a copy that ran on
+    // the old one.
+    const QByteArray vieuxPc = "4242\ngravolin\nvieux-pc\n0123456789abcdef0123456789abcdef\n";
+    QTest::newRow("« Annuler », le défaut") << vieuxPc << 1;
+    QTest::newRow("Échap") << vieuxPc << int(TBoitesSimulees::Echap);
+    QTest::newRow("« Ouvrir quand même »") << vieuxPc << 0;
+    // A power cut while a lock was written, then the clock corrected: an
+    // empty lock, hours ahead, whose holder cannot be checked either.
+    QTest::newRow("vide et daté dans le futur, « Annuler »") << QByteArray() << 1;
+    QTest::newRow("vide et daté dans le futur, « Ouvrir quand même »") << QByteArray() << 0;
 }
 
 void TestOuverture::verrouDUneAutreMachine()
 {
+    QFETCH(QByteArray, autre);
     QFETCH(int, reponse);
     TBanc banc;
     banc.EcrireCarnet(Fiche1);
-    // A home restored onto a new computer: the lock of a copy that ran on
-    // the old one.
     const QString verrou = TVerrouCarnet::CheminVerrou(banc.CheminCarnet());
-    const QByteArray autre = "4242\ngravolin\nvieux-pc\n0123456789abcdef0123456789abcdef\n";
     EcrireOctets(verrou, autre);
+    if (autre.isEmpty()) {
+        const timespec futur[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 3 * 3600, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(verrou).constData(), futur, 0), 0);
+    }
     banc.Demarrer();
 
     banc.Repondre(reponse);
@@ -71,8 +88,10 @@ void TestOuverture::verrouDUneAutreMachine()
     QCOMPARE(banc.Boites().size(), 1);
     const TBoiteVue &question = banc.Boites().front();
     QCOMPARE(question.Icone, QMessageBox::Question);
-    QVERIFY2(question.Texte.startsWith(
-                 QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin, sur «\u00A0vieux-pc\u00A0» depuis le ")),
+    QVERIFY2(question.Texte.startsWith(autre.isEmpty()
+                                           ? QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin, depuis le ")
+                                           : QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin, sur "
+                                                            "«\u00A0vieux-pc\u00A0» depuis le ")),
              qPrintable(question.Texte));
     QVERIFY2(question.Texte.contains(QStringLiteral("seulement si vous savez qu'il est arrêté")), qPrintable(question.Texte));
     QCOMPARE(question.Boutons, (QStringList{QStringLiteral("&Ouvrir quand même"), QStringLiteral("&Annuler")}));
@@ -116,6 +135,42 @@ void TestOuverture::verrouQuiNestPasUnFichier()
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
 }
 
+void TestOuverture::carnetIllisibleDitEnFrancais()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1 + Fiche1 + Fiche1);
+    banc.Demarrer();
+    // A first opening leaves its entries and its position behind.
+    Cliquer(Form1->Button1);
+    Cliquer(Form2->Dernier);
+    Cliquer(Form2->Quitter);
+    // What is at the logbook's place cannot be read now.
+    QVERIFY(QFile::remove(banc.CheminCarnet()));
+    QCOMPARE(::mkfifo(QFile::encodeName(banc.CheminCarnet()).constData(), 0600), 0);
+
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 2);
+    // The run-time library's box, as ever, then what it means.
+    QCOMPARE(banc.Boites()[0].Icone, QMessageBox::Critical);
+    QCOMPARE(banc.Boites()[0].Texte, QStringLiteral("File access denied."));
+    const TBoiteVue &avis = banc.Boites()[1];
+    QCOMPARE(avis.Icone, QMessageBox::Warning);
+    QVERIFY(avis.OkSeul);
+    QVERIFY2(avis.Texte.startsWith(QStringLiteral("Le carnet «\u00A0%1\u00A0» n'a pas pu être lu\u00A0: ")
+                                       .arg(banc.CheminCarnet())),
+             qPrintable(avis.Texte));
+    QVERIFY2(avis.Texte.contains(QStringLiteral("Il est intact")), qPrintable(avis.Texte));
+    QVERIFY2(avis.Texte.contains(QStringLiteral("puis rouvrez le carnet.")), qPrintable(avis.Texte));
+    // Nothing of the first opening shown, nor said.
+    QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
+    for (const QString &texte : {Form2->Nom->text(), Form2->Prenom->text(), Form2->Adresse->toPlainText()})
+        QCOMPARE(texte, QString());
+    QCOMPARE(Accessible(Form2)->text(QAccessible::Description), QString());
+    Cliquer(Form2->Quitter);
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QVERIFY(QFileInfo(banc.CheminCarnet()).isFile() == false && QFileInfo::exists(banc.CheminCarnet()));
+}
+
 void TestOuverture::carnetIntrouvable_data()
 {
     QTest::addColumn<int>("reponse");
@@ -135,6 +190,12 @@ void TestOuverture::carnetIntrouvable()
     Cliquer(Form2->Quitter);
     QVERIFY(QFile::remove(banc.CheminCarnet()));
 
+    QStringList champsDerriere;
+    QString positionDerriere;
+    banc.AChaqueBoite = [&](const TBoiteVue &) {
+        champsDerriere = {Form2->Nom->text(), Form2->Prenom->text(), Form2->Adresse->toPlainText()};
+        positionDerriere = Accessible(Form2)->text(QAccessible::Description);
+    };
     banc.Repondre(reponse);
     Cliquer(Form1->Button1);
     QCOMPARE(banc.Boites().size(), 1);
@@ -146,6 +207,9 @@ void TestOuverture::carnetIntrouvable()
              qPrintable(question.Texte));
     QCOMPARE(question.Boutons, (QStringList{QStringLiteral("&Commencer un carnet vide"), QStringLiteral("&Annuler")}));
     QCOMPARE(question.Defaut, 1);
+    // Behind the question, nothing of the earlier opening.
+    QCOMPARE(champsDerriere, QStringList(3, QString()));
+    QCOMPARE(positionDerriere, QString());
 
     if (reponse != 0) {
         // Back to the welcome window, nothing created, the logbook free.
@@ -170,6 +234,68 @@ void TestOuverture::premiereOuvertureSansQuestion()
     QVERIFY(banc.Boites().isEmpty());
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
     QCOMPARE(Form2->Table().NbFiches(), 1);
+}
+
+void TestOuverture::copieGeanteDecriteSansEtreLue()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    // A copy of a gigabyte (a hole on disk): its offer says how many
+    // entries it holds without reading them.
+    const QString copie = QDir(banc.DossierSecours()).filePath(QStringLiteral("peche-2026-12-15-120100.adr"));
+    QVERIFY(QDir().mkpath(banc.DossierSecours()));
+    EcrireOctets(copie, {});
+    constexpr qint64 Taille = qint64(1) << 30;
+    QVERIFY(QFile::resize(copie, Taille));
+    EcrireOctets(copie + QStringLiteral(".origine"),
+                 "carnet=" + QFile::encodeName(banc.CheminCarnet()).toPercentEncoding("/") + "\ncondensat=\n");
+    banc.Demarrer();
+
+    rusage avant{};
+    ::getrusage(RUSAGE_SELF, &avant);
+    Cliquer(Form1->Button1);
+    rusage apres{};
+    ::getrusage(RUSAGE_SELF, &apres);
+    QCOMPARE(banc.Boites().size(), 1);
+    const TBoiteVue &offre = banc.Boites().front();
+    QVERIFY2(offre.Texte.contains(QStringLiteral("(%1\u00A0fiches)").arg(Taille / 1280)), qPrintable(offre.Texte));
+    // « Plus tard », the default: kept, and never loaded (in kilobytes).
+    QVERIFY2(apres.ru_maxrss - avant.ru_maxrss < 200 * 1024, qPrintable(QString::number(apres.ru_maxrss - avant.ru_maxrss)));
+    QVERIFY(QFile::exists(copie));
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+}
+
+void TestOuverture::listeDesCarnetsEnTube()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    // Where the logbooks seen are remembered, something that cannot be read.
+    const QString liste = QFileInfo(banc.DossierSecours()).path() + QStringLiteral("/carnets");
+    QVERIFY(QDir().mkpath(QFileInfo(liste).path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(liste).constData(), 0600), 0);
+    banc.Demarrer();
+
+    // Said once, where and why.
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 1);
+    const TBoiteVue &avis = banc.Boites().front();
+    QCOMPARE(avis.Icone, QMessageBox::Warning);
+    QVERIFY2(avis.Texte.startsWith(QStringLiteral("Le Gravolin ne peut pas se souvenir de ses carnets\u00A0: ")),
+             qPrintable(avis.Texte));
+    QVERIFY2(avis.Texte.contains(liste + QStringLiteral(" (ce n'est pas un fichier ordinaire)")), qPrintable(avis.Texte));
+    Modifier();
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
+
+    // Its drive unplugged: asked about, not taken for a new one.
+    QVERIFY(QFile::remove(banc.CheminCarnet()));
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 2);
+    QVERIFY2(banc.Boites()[1].Texte.contains(QStringLiteral("est introuvable\u00A0; il existait peut-être")),
+             qPrintable(banc.Boites()[1].Texte));
+    QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
+    QVERIFY(!QFile::exists(banc.CheminCarnet()));
 }
 
 void TestOuverture::octetsApresLaDerniereFiche()

@@ -1,0 +1,9 @@
+#pragma once
+
+class QWidget;
+
+// Once per run of the program, over fenetre: the list of the logbooks
+// already seen cannot be read or kept up to date (where, why), so a missing
+// logbook is asked about rather than taken for a new one. Nothing when the
+// list works.
+void DireMemoireEnPanne(QWidget *fenetre);
