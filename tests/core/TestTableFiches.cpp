@@ -248,10 +248,14 @@ void TestTableFiches::etatCoherentApresChargement()
         carnet.Table.ChargerFiches();
     } else {
         // Gone since it was read: asked about, and only on demand empty.
+        // While the user is asked, nothing of the other logbook is shown,
+        // and nothing would be saved in its place.
         QVERIFY(QFile::remove(Chemin()));
         QVERIFY_THROWS_EXCEPTION(ECarnetIntrouvable, carnet.Table.ChargerFiches());
-        QCOMPARE(carnet.Table.NbFiches(), 5);
-        QCOMPARE(carnet.Vue.Textes(), Saisis);
+        QCOMPARE(carnet.Vue.Textes(), TextesVides());
+        QVERIFY(carnet.Table.LectureEchouee());
+        carnet.Table.EnregistrerFiches();
+        QVERIFY(!QFile::exists(Chemin()));
         carnet.Table.ChargerFiches(TTableFiches::TCarnetNeuf{});
     }
     QCOMPARE(carnet.Table.NbFiches(), nombre);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -79,6 +80,14 @@ void TestPannesDroits::sauvegardeRefusee()
         DonnerAuSansPrivileges(dossier);
         DonnerAuSansPrivileges(chemin);
     }
+    // The remembered logbooks in a state folder of the user's own: one it
+    // could not write would ask about the new logbook, as it should.
+    const QString etat = racine.Chemin(QStringLiteral("etat"));
+    QVERIFY(QDir().mkpath(etat));
+    DonnerAuSansPrivileges(etat);
+    const QByteArray etatAvant = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(etat));
+    const auto remettre = qScopeGuard([&etatAvant] { qputenv("XDG_STATE_HOME", etatAvant); });
     const QString bloque = refus == Refus::FichierEnLectureSeule ? chemin
                          : refus == Refus::DossierEnLectureSeule ? dossier
                                                                  : racine.Chemin();

@@ -177,8 +177,10 @@ void TestAllerRetourFenetre::chargementRateNeTouchePasAuFichier()
     QVERIFY(QDir().mkpath(banc.CheminCarnet() + "/garde"));
     banc.Demarrer();
     Cliquer(Form1->Button1);
-    QCOMPARE(banc.Boites().size(), 1);
+    // The run-time library's box, then what it means, in French.
+    QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(banc.Boites()[0].Texte, QStringLiteral("File access denied."));
+    QVERIFY2(banc.Boites()[1].Texte.contains(QStringLiteral("n'a pas pu être lu")), qPrintable(banc.Boites()[1].Texte));
     QVERIFY(QTest::qWaitForWindowActive(Form2));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("collé"));
@@ -196,7 +198,7 @@ void TestAllerRetourFenetre::chargementRateNeTouchePasAuFichier()
 
     QVERIFY(parLeCadre ? Form2->windowHandle()->close() : (Cliquer(Form2->Quitter), true));
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
-    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites().size(), 2);
     QVERIFY(QFileInfo(banc.CheminCarnet()).isDir());
     QCOMPARE(QDir(banc.CheminCarnet()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"garde"});
 }

@@ -417,9 +417,16 @@ void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()
     banc.Demarrer();
 
     Cliquer(Form1->Button1);
-    QCOMPARE(banc.Boites().size(), 1);
+    // The run-time library's box, then what it means, in French: the
+    // logbook is intact, why it could not be read, what to do.
+    QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(banc.Boites()[0].Texte, QStringLiteral("File access denied."));
     QCOMPARE(banc.Boites()[0].FenetresVisibles, (QStringList{TitreAccueil, TitreCarnet}));
+    const QString explication = banc.Boites()[1].Texte;
+    QCOMPARE(banc.Boites()[1].Icone, QMessageBox::Warning);
+    QVERIFY2(explication.contains(QStringLiteral("n'a pas pu être lu\u00A0: vous n'avez pas le droit de le lire")),
+             qPrintable(explication));
+    QVERIFY2(explication.contains(QStringLiteral("Il est intact")), qPrintable(explication));
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
     QCOMPARE(Form2->Adresse->Texte(), QString());
     VerifierLectureSeule();
@@ -431,14 +438,14 @@ void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()
     Taper(Form2->Nom, QStringLiteral("tapé en vain"));
     QCOMPARE(Form2->Nom->text(), QString());
     Cliquer(Form2->Quitter);
-    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     Permissions(banc.CheminCarnet(), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1);
 
     // Once the file can be read, opening the logbook again shows it.
     Cliquer(Form1->Button1);
-    QCOMPARE(banc.Boites().size(), 1);
+    QCOMPARE(banc.Boites().size(), 2);
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
 }
 
