@@ -231,27 +231,27 @@ void TestCopieSecours::piegesAuxCopies()
     QVERIFY(QDir().mkpath(temporaire));
     const Environnement variableTemporaire("TMPDIR", QFile::encodeName(temporaire));
     const QString carnet = QStringLiteral("/carnets/peche.adr");
-    const QString sienne = CopieSecours::Ecrire(carnet, Table(2), {}, {});
+    const QString sienne = CopieSecours::Ecrire(carnet, FichesMotif(2), {}, {});
     QVERIFY(QFileInfo(sienne).path().endsWith(QStringLiteral("/etat/gravolin/secours")));
     const QString origine = QStringLiteral(".origine");
     const QString piegee = QDir(piege == QLatin1String("autre utilisateur") ? temporaire : QFileInfo(sienne).path())
                                .filePath(piege == QLatin1String("autre utilisateur")
-                                             ? QStringLiteral("gravolin-secours-peche-2099-01-01-000000.adr")
-                                             : QStringLiteral("peche-2099-01-01-000000.adr"));
-    const QByteArray compagnon = "carnet=" + QFile::encodeName(carnet).toPercentEncoding("/") + "\ncondensat=\n";
+                                             ? QStringLiteral("gravolin-secours-peche.adr.2099-01-01-000000.adr")
+                                             : QStringLiteral("peche.adr.2099-01-01-000000.adr"));
+    const QByteArray compagnon = "carnet=" + QFile::encodeName(carnet).toPercentEncoding("/") + "\nxxh3-128=\n";
     if (piege == QLatin1String("autre utilisateur")) {
-        EcrireOctets(piegee, Octets(Table(7)));
+        EcrireOctets(piegee, Octets(FichesMotif(7)));
         EcrireOctets(piegee + origine, compagnon);
         for (const QString &chemin : {piegee, piegee + origine})
             QCOMPARE(::chown(QFile::encodeName(chemin).constData(), IdSansPrivileges, IdSansPrivileges), 0);
     } else if (piege == QLatin1String("tube")) {
-        EcrireOctets(piegee, Octets(Table(7)));
+        EcrireOctets(piegee, Octets(FichesMotif(7)));
         const QString tube = Dossier_->Chemin(QStringLiteral("tube"));
         QCOMPARE(::mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
         QVERIFY(QFile::link(tube, piegee + origine));
     } else {
         const QString ailleurs = Dossier_->Chemin(QStringLiteral("ailleurs.adr"));
-        EcrireOctets(ailleurs, Octets(Table(7)));
+        EcrireOctets(ailleurs, Octets(FichesMotif(7)));
         QVERIFY(QFile::link(ailleurs, piegee));
         EcrireOctets(piegee + origine, compagnon);
     }

@@ -6,8 +6,8 @@
 # focus meanwhile:
 #   - ">>" on a logbook of three entries: « Fiche 3 sur 3 »;
 #   - « ő » typed into « Lieu »: why it is refused;
-#   - the logbook window opened again on a logbook that cannot be read:
-#     nothing of the form « Fiche … sur … », from the key that opens it to
+#   - the logbook window opened again on a logbook that cannot be read
+#     (two boxes, English then French): nothing of the form « Fiche … sur … », from the key that opens it to
 #     the next field reached.
 # Everything runs in a home of its own, with its own session bus and
 # accessibility bus, removed at the end.
@@ -108,10 +108,12 @@ if [ "${LECTEUR_ECRAN_SESSION:-}" = 1 ]; then
     xdotool windowactivate --sync "$id"
     presser g
     debut=$avant
-    # The error box, its one button focused; closed, the logbook window
-    # with the focus where it was, in « Lieu »: the next field ends what
-    # there is to hear.
+    # The run-time library's error box, then the French one, each with its
+    # one button focused; closed, the logbook window with the focus where
+    # it was, in « Lieu »: the next field ends what there is to hear.
     attendre_focus "alert" "G sur un carnet illisible"
+    presser Return
+    attendre_focus "alert" "Entrée sur la première boîte"
     presser Return
     attendre_focus "Lieu" "Entrée"
     presser Tab
