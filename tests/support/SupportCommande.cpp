@@ -9,17 +9,20 @@
 
 extern char **environ;
 
+TArgumentsExec::TArgumentsExec(const QStringList &arguments)
+{
+    for (const QString &argument : arguments)
+        Octets_.push_back(QFile::encodeName(argument));
+    for (QByteArray &argument : Octets_)
+        Argv_.push_back(argument.data());
+    Argv_.push_back(nullptr);
+}
+
 int ExecuterCommande(const QStringList &arguments)
 {
-    std::vector<QByteArray> octets;
-    for (const QString &argument : arguments)
-        octets.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &argument : octets)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    TArgumentsExec argv(arguments);
     pid_t pid = 0;
-    if (argv.size() < 2 || ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (argv.Nombre() == 0 || ::posix_spawnp(&pid, argv.Argv()[0], nullptr, nullptr, argv.Argv(), environ) != 0)
         return -1;
     int statut = 0;
     if (::waitpid(pid, &statut, 0) != pid || !WIFEXITED(statut))
