@@ -5,6 +5,8 @@
 #include "Unit3.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QToolTip>
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -50,6 +52,13 @@ void Annoncer(QWidget *depuis, const QString &texte)
     if (annonce == nullptr)
         annonce = new TAnnonce(fenetre);
     annonce->Dire(texte);
+}
+
+void SignalerRefus(QWidget *controle, QPoint ou, const QString &raison)
+{
+    QApplication::beep();
+    Annoncer(controle, raison);
+    QToolTip::showText(ou, raison, controle);
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -18,5 +19,9 @@ void Decrire(QWidget *controle, const QString &description);
 // Has a screen reader say texte now, the focus left where it is, from the
 // window of depuis: a notification that appears there, unseen.
 void Annoncer(QWidget *depuis, const QString &texte);
+
+// A refusal, told to the ear, the eye and the screen reader: a beep, a tip
+// at ou (global), and raison announced.
+void SignalerRefus(QWidget *controle, QPoint ou, const QString &raison);
 
 }

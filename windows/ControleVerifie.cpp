@@ -132,7 +132,7 @@ void TControleVerifie::ContenuChange()
         Accepter(etat);
         return;
     }
-    const QString raison = LectureSeule() ? QString() : Raison(corrige);
+    const QString raison = LectureSeule() ? RaisonsRefus::LectureSeule() : Raison(corrige);
     const TEtat cible = Debut_.value_or(Precedent_);
     Revenir(cible);
     Precedent_ = Lire();

@@ -34,6 +34,25 @@ bool EstUneSaisie(QEvent::Type type)
     }
 }
 
+bool ChangeraitLeTexte(const QEvent *evenement)
+{
+    switch (evenement->type()) {
+    case QEvent::KeyPress: {
+        const auto *touche = static_cast<const QKeyEvent *>(evenement);
+        const QString texte = touche->text();
+        return (!texte.isEmpty() && texte[0].isPrint()) || touche->key() == Qt::Key_Backspace
+            || touche->key() == Qt::Key_Delete || touche->matches(QKeySequence::Paste)
+            || touche->matches(QKeySequence::Cut);
+    }
+    case QEvent::InputMethod:
+        return !static_cast<const QInputMethodEvent *>(evenement)->commitString().isEmpty();
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TControleVerifie::TEtat TEdit::Lire() const
 {
     const int position = cursorPosition();

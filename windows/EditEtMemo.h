@@ -2,6 +2,7 @@
 
 #include "AccesFenetres.h"
 #include "ControleVerifie.h"
+#include "RaisonsRefus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,8 @@
 
 // The events by which the user changes a field.
 bool EstUneSaisie(QEvent::Type type);
+// Those of them that would change its text, were it not read-only.
+bool ChangeraitLeTexte(const QEvent *evenement);
 
 // What the edit and the memo share: Qt's read-only state, the changes
 // after which the content is checked, the tip that says why a change was
@@ -48,15 +51,15 @@ protected:
 
     void Signaler(const QString &raison) override
     {
-        QApplication::beep();
-        if (raison.isEmpty())
+        if (raison.isEmpty()) {
+            QApplication::beep();
             return;
+        }
         Signale_ = true;
         // Said by a screen reader now, and read as the field's description
-        // when it comes back to it; the tip is for the eyes.
-        AccesFenetres::Annoncer(this, raison);
+        // when it comes back to it.
+        AccesFenetres::SignalerRefus(this, this->mapToGlobal(this->cursorRect().bottomLeft()), raison);
         AccesFenetres::Decrire(this, raison);
-        QToolTip::showText(this->mapToGlobal(this->cursorRect().bottomLeft()), raison, this);
     }
 
     void Apaiser() override
@@ -77,6 +80,9 @@ protected:
             FinOperation();
             Signale_ = false;
         }
+        // Qt's read-only fields drop a key without a word.
+        if (LectureSeule() && ChangeraitLeTexte(evenement))
+            Signaler(RaisonsRefus::LectureSeule());
         const bool traite = Controle::event(evenement);
         if (saisie)
             FinOperation();

@@ -232,8 +232,8 @@ bool ChargerLeCarnet(TForm2 &carnet)
         MontrerAvis(&carnet, QMessageBox::Warning,
                     QStringLiteral("Le carnet ne pourra pas être enregistré\u00A0: %1. Ses fiches sont affichées en "
                                    "lecture seule, pour que rien de ce que vous taperiez ne soit perdu.\n\n%2, puis "
-                                   "rouvrez le carnet.")
-                        .arg(cause.Quoi, cause.QueFaire));
+                                   "rouvrez le carnet.\n\n%3")
+                        .arg(cause.Quoi, cause.QueFaire, QDir::toNativeSeparators(carnet.Chemin())));
         // A recovery copy waits for a logbook that can take it.
         return true;
     }

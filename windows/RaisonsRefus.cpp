@@ -46,4 +46,9 @@ QString TexteCoupe(bool multiLigne)
     return QStringLiteral("Le texte a été coupé\u00A0: ce champ garde %1.").arg(Limite(multiLigne));
 }
 
+QString LectureSeule()
+{
+    return QStringLiteral("Le carnet est en lecture seule\u00A0: rien ne peut y être modifié ni ajouté.");
+}
+
 }

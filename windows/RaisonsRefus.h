@@ -10,5 +10,7 @@ QString CaractereRefuse(char32_t caractere);
 // multiLigne: the memo, where a line break takes two characters.
 QString ChampPlein(bool multiLigne);
 QString TexteCoupe(bool multiLigne);
+// Whatever the user tried: typing, or a new entry.
+QString LectureSeule();
 
 }

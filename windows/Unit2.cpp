@@ -6,6 +6,7 @@
 #include "FinsDuCarnet.h"
 #include "Gestionnaire.h"
 #include "LibellesChamps.h"
+#include "RaisonsRefus.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -106,8 +107,11 @@ void TForm2::PrecedentClick()
 void TForm2::SuivantClick()
 {
     // A logbook that cannot be saved takes no new entry either.
-    if (Nom->isReadOnly() && Fiches_->Courant() >= Fiches_->NbFiches())
+    if (Nom->isReadOnly() && Fiches_->Courant() >= Fiches_->NbFiches()) {
+        AccesFenetres::SignalerRefus(Suivant, Suivant->mapToGlobal(QPoint(0, Suivant->height())),
+                                     RaisonsRefus::LectureSeule());
         return;
+    }
     const std::int32_t avant = Fiches_->NbFiches();
     Fiches_->SuivantClick();
     DirePosition(Fiches_->NbFiches() > avant);
@@ -127,6 +131,11 @@ void TForm2::DirePosition(bool nouvelle)
     AccesFenetres::Decrire(this, position);
     if (!position.isEmpty())
         AccesFenetres::Annoncer(this, position);
+    // The welcome window has a "&Quitter" too, which ends the program; this
+    // one saves, unless the logbook is read-only.
+    AccesFenetres::Decrire(Quitter, Nom->isReadOnly()
+                                        ? QStringLiteral("Revenir à l'accueil sans enregistrer (carnet en lecture seule)")
+                                        : QStringLiteral("Enregistrer le carnet et revenir à l'accueil"));
 }
 
 void TForm2::DernierClick()

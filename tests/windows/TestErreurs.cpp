@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include <new>
@@ -394,15 +395,28 @@ void TestErreurs::carnetProtegeDitALOuverture()
     QVERIFY2(avis.Texte.contains(QStringLiteral("lecture seule")), qPrintable(avis.Texte));
     QCOMPARE(avis.FenetresVisibles, (QStringList{TitreAccueil, TitreCarnet}));
 
-    // Shown, read-only, and looking it; nothing typed, no entry added.
+    // Where the logbook is, to make it writable.
+    QVERIFY2(avis.Texte.endsWith(QStringLiteral("\n\n") + QDir::toNativeSeparators(banc.CheminCarnet())),
+             qPrintable(avis.Texte));
+
+    // Shown, read-only, and looking it; nothing typed, no entry added, and
+    // each refusal says why, to the eye and to a screen reader.
+    const QString lectureSeule =
+        QStringLiteral("Le carnet est en lecture seule\u00A0: rien ne peut y être modifié ni ajouté.");
+    const auto annonce = [] { return Form2->findChild<QWidget *>(QStringLiteral("Annonce"))->accessibleName(); };
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
     VerifierLectureSeule();
     Cliquer(Form2->Nom);
     Taper(Form2->Nom, QStringLiteral(" au soir"));
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+    QCOMPARE(QToolTip::text(), lectureSeule);
+    QCOMPARE(annonce(), lectureSeule);
     Cliquer(Form2->Dernier);
+    QCOMPARE(annonce(), QStringLiteral("Fiche 2 sur 2"));
     Cliquer(Form2->Suivant);
     QCOMPARE(Form2->Table().NbFiches(), 2);
+    QCOMPARE(annonce(), lectureSeule);
+    QVERIFY(Accessible(Form2->Quitter)->text(QAccessible::Description).contains(QStringLiteral("sans enregistrer")));
     Cliquer(Form2->Quitter);
     QCOMPARE(banc.Boites().size(), 1);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
