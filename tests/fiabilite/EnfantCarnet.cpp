@@ -35,9 +35,13 @@ TFinEnfant LancerEnfant(const QStringList &arguments, const TOptionsEnfant &opti
     ::posix_spawn_file_actions_init(&fichiers);
     // GRAVOLIN_BAVARD=1 lets what the commands say through, to follow a replay.
     const bool bavard = qEnvironmentVariableIsSet("GRAVOLIN_BAVARD");
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        if (!bavard || fd == STDIN_FILENO)
+    const QByteArray erreurs = QFile::encodeName(options.Erreurs);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fd == STDERR_FILENO && !erreurs.isEmpty())
+            ::posix_spawn_file_actions_addopen(&fichiers, fd, erreurs.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        else if (!bavard || fd == STDIN_FILENO)
             ::posix_spawn_file_actions_addopen(&fichiers, fd, "/dev/null", O_RDWR, 0);
+    }
     posix_spawnattr_t attributs;
     ::posix_spawnattr_init(&attributs);
     sigset_t tous;

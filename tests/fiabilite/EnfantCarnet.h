@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 #include <sys/types.h>
@@ -16,6 +17,8 @@ struct TOptionsEnfant {
     long DelaiMicrosecondes = 0;
     // Added to the environment, "NOM=valeur".
     QList<QByteArray> Environnement;
+    // Where standard error goes instead of /dev/null, when not empty.
+    QString Erreurs;
 };
 
 struct TFinEnfant {
