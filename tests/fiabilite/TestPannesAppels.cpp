@@ -245,6 +245,9 @@ TFinEnfant TBalayage::Lancer(const TOperation &operation, const QStringList &str
         qInfo("%s", qPrintable(arguments.join(u' ')));
     TOptionsEnfant options;
     options.Erreurs = Travail_ + QStringLiteral("/dit");
+    // LeakSanitizer stops the world with ptrace, which strace holds; the
+    // leak checks are the other tests' job.
+    options.Environnement << "ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") + ":detect_leaks=0";
     return LancerEnfant(arguments, options);
 }
 
