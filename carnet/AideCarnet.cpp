@@ -65,6 +65,11 @@ const TCommande Commandes[] = {
      u"son tour.",
      u"gravolin-carnet restaurer 2",
      u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},
+    {u"copies", u"",
+     u"Liste les copies de secours du carnet, écrites quand il n'a pas pu être enregistré (la plus récente "
+     u"d'abord)\u00A0: date, nombre de fiches et chemin. Le programme les propose à l'ouverture du carnet.",
+     u"gravolin-carnet copies --supprimer 2",
+     u"  --supprimer N          efface la copie numéro N de la liste.\n"},
 };
 
 QString Communes(const QString &carnetParDefaut)

@@ -1,12 +1,18 @@
 #include "CarnetPris.h"
 
 #include "BilanCarnet.h"
+#include "CheminReel.h"
 #include "ECarnetIntrouvable.h"
 #include "ECarnetModifie.h"
 #include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "MessagesSysteme.h"
+#include "SauvegardesCarnet.h"
 #include "TraceCarnets.h"
+
+#include <QFile>
+
+#include <ctime>
 
 using MessagesSysteme::Cite;
 
@@ -58,6 +64,33 @@ TCarnetPris::TCarnetPris(const QString &chemin, const TOptions &options)
     FichierFiches::PrendreCondensat(Lu);
 }
 
+void RefuserSansVersionGardee(const QString &dossier, int erreur)
+{
+    throw ERefusCarnet(QStringLiteral("la version actuelle du carnet ne peut pas être gardée dans %1 (%2)\u00A0: rien "
+                                      "n'est remplacé sans elle")
+                           .arg(Cite(dossier), MessagesSysteme::TexteErreur(erreur)));
+}
+
+QString TCarnetPris::GarderVersionActuelle()
+{
+    if (Lu.Empreinte.Absent)
+        return {};
+    const QString reel = CheminReel::Cible(Chemin);
+    const SauvegardesCarnet::TGardee gardee = SauvegardesCarnet::Garder(reel, std::time(nullptr));
+    if (gardee.Chemin.isEmpty())
+        RefuserSansVersionGardee(SauvegardesCarnet::Dossier(reel), gardee.Erreur);
+    Gardee_ = gardee.Chemin;
+    GardeeNouvelle_ = gardee.Nouvelle;
+    return Gardee_;
+}
+
+QStringList TCarnetPris::Elaguer() const
+{
+    if (SauvegardesCarnet::Elaguer(CheminReel::Cible(Chemin)))
+        return {};
+    return {FichierFiches::TexteAvertissement(FichierFiches::TAvertissement::SauvegardesNonElaguees)};
+}
+
 QStringList TCarnetPris::Enregistrer(std::span<const TFiche> fiches)
 {
     return Enregistrer(fiches, Lu.Reste);
@@ -83,16 +116,28 @@ QStringList TCarnetPris::Enregistrer(const FichierFiches::TProduireFiches &produ
         });
     };
     FichierFiches::TBilanEnregistrement bilan;
+    const auto retirerGardee = [this] {
+        if (GardeeNouvelle_)
+            QFile::remove(Gardee_);
+    };
     try {
-        bilan = FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte);
+        bilan = Gardee_.isEmpty() ? FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte)
+                                  : FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte,
+                                                               FichierFiches::DejaGardee);
     } catch (const ECarnetModifie &) {
+        retirerGardee();
         throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
                                           "recommencez")
                                .arg(Cite(Chemin)));
     } catch (const EInOutError &erreur) {
+        retirerGardee();
         throw ERefusCarnet(QStringLiteral("enregistrement du carnet %1 impossible\u00A0: %2")
                                .arg(Cite(Chemin), MessagesSysteme::TexteErreur(erreur)));
+    } catch (...) {
+        retirerGardee();
+        throw;
     }
+    GardeeNouvelle_ = false;
     // From here the new logbook is in place: nothing is a failure any more.
     Lu.Empreinte = bilan.Empreinte;
     TraceCarnets::NoterEnregistrement(Chemin, nombre, bilan.Empreinte);

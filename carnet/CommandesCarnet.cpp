@@ -2,6 +2,7 @@
 
 #include "Affichage.h"
 #include "BilanCarnet.h"
+#include "CopieSecours.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "ImportCarnet.h"
@@ -18,6 +19,7 @@
 #include "SauvegardesCarnet.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "TexteChamp.h"
+#include "VersionsGardees.h"
 
 #include <QFile>
 #include <QDateTime>
@@ -252,6 +254,9 @@ int Importer(const TDemande &demande)
         Afficher(STDOUT_FILENO, QStringLiteral("Le fichier donne exactement les fiches du carnet\u00A0: rien à remplacer."));
     else if (!bilan.Ecrit)
         Afficher(STDOUT_FILENO, QStringLiteral("Aucune fiche dans %1\u00A0: le carnet est inchangé.").arg(Cite(nom)));
+    else if (demande.Remplacer && !bilan.AvantGardee)
+        Afficher(STDOUT_FILENO, QStringLiteral("Carnet remplacé\u00A0: %1 au lieu de %2.")
+                             .arg(Fiches(bilan.Apres), Fiches(bilan.Avant)));
     else if (demande.Remplacer)
         Afficher(STDOUT_FILENO, QStringLiteral("Carnet remplacé\u00A0: %1 au lieu de %2. La version remplacée est gardée "
                                         "dans %3.")
@@ -318,41 +323,13 @@ namespace CommandesCarnet {
 
 namespace {
 
-struct TVersion {
-    QString Chemin;
-    QDateTime Quand;
-    qint64 Taille = 0;
-    bool AvantRemplacement = false;
-};
-
-// The ten of the rotation, newest first, then the one kept before the last
-// replacement by import: numbered from 1 in that order.
-QList<TVersion> Versions(const QString &carnet)
-{
-    QList<TVersion> versions;
-    for (const SauvegardesCarnet::TSauvegarde &sauvegarde : SauvegardesCarnet::Lister(carnet))
-        versions.push_back({sauvegarde.Chemin, sauvegarde.Quand, sauvegarde.Taille, false});
-    const QFileInfo garde(SauvegardeAvantRemplacement::Chemin(carnet));
-    if (garde.isFile())
-        versions.push_back({garde.filePath(), garde.lastModified(), garde.size(), true});
-    return versions;
-}
-
-QString Decrire(const TVersion &version)
-{
-    const qint64 reste = version.Taille % TailleFiche;
-    return QStringLiteral("%1, %2%3%4")
-        .arg(version.Quand.toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")), Fiches(version.Taille / TailleFiche),
-             reste ? QStringLiteral(" et %1\u00A0octets après la dernière").arg(reste) : QString(),
-             version.AvantRemplacement ? QStringLiteral(" (avant le dernier «\u00A0importer --remplacer\u00A0»)")
-                                       : QString());
-}
+using VersionsGardees::Decrire;
 
 }
 
 int Sauvegardes(const TDemande &demande)
 {
-    const QList<TVersion> versions = Versions(demande.Carnet);
+    const QList<VersionsGardees::TVersion> versions = VersionsGardees::Lister(demande.Carnet);
     const QString dossier = SauvegardesCarnet::Dossier(demande.Carnet);
     if (versions.isEmpty()) {
         Afficher(STDOUT_FILENO, QStringLiteral("Aucune sauvegarde de %1 dans %2\u00A0: chaque enregistrement qui remplace le "
@@ -362,7 +339,7 @@ int Sauvegardes(const TDemande &demande)
     }
     QString texte = QStringLiteral("Versions gardées de %1, dans %2\u00A0:\n").arg(Cite(demande.Carnet), Cite(dossier));
     for (qsizetype i = 0; i < versions.size(); ++i)
-        texte += QStringLiteral("%1\t%2\n").arg(i + 1, 3).arg(Decrire(versions[i]));
+        texte += QStringLiteral("%1\t%2\t%3\n").arg(i + 1, 3).arg(Decrire(versions[i]), versions[i].Chemin);
     texte += QStringLiteral("«\u00A0gravolin-carnet restaurer N\u00A0» remet la version N à la place du carnet.\n");
     TSortieCarnet sortie({});
     sortie.Ecrire(texte.toUtf8());
@@ -371,7 +348,7 @@ int Sauvegardes(const TDemande &demande)
 
 int Restaurer(const TDemande &demande)
 {
-    const QList<TVersion> versions = Versions(demande.Carnet);
+    const QList<VersionsGardees::TVersion> versions = VersionsGardees::Lister(demande.Carnet);
     bool nombre = false;
     const qsizetype numero = demande.Arguments.size() == 1 ? demande.Arguments[0].toLongLong(&nombre) : 0;
     if (!nombre || numero < 1 || numero > versions.size())
@@ -380,7 +357,7 @@ int Restaurer(const TDemande &demande)
                                : QStringLiteral("indiquez le numéro d'une version, de 1 à %1 (voir «\u00A0gravolin-carnet "
                                                 "sauvegardes\u00A0»)")
                                      .arg(versions.size()));
-    const TVersion &version = versions[numero - 1];
+    const VersionsGardees::TVersion &version = versions[numero - 1];
     TCarnetPris::TOptions prise;
     prise.MalgreVerrou = demande.MalgreVerrou;
     // A logbook gone missing is what a backup is for.
@@ -394,15 +371,65 @@ int Restaurer(const TDemande &demande)
     }
     if (sauvegarde.Empreinte.Absent)
         throw ERefusCarnet(QStringLiteral("la sauvegarde %1 a disparu").arg(Cite(version.Chemin)));
-    const QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
+    if (!carnet.Lu.Empreinte.Absent
+        && FichierFiches::Condensat(sauvegarde.Fiches, sauvegarde.Reste) == carnet.Lu.Empreinte.Condensat) {
+        Afficher(STDOUT_FILENO, QStringLiteral("La version %1 (%2) est déjà celle du carnet %3\u00A0: rien n'est remplacé.")
+                             .arg(numero)
+                             .arg(Decrire(version), Cite(demande.Carnet)));
+        return 0;
+    }
+    // Kept before anything is replaced: a restore can always be undone.
+    const bool gardee = !carnet.GarderVersionActuelle().isEmpty();
+    QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
+    // It is the logbook again: kept once, the next save keeps it anew. The
+    // one kept apart stays until the next replacement.
+    if (!version.AvantRemplacement)
+        QFile::remove(version.Chemin);
+    avertissements << carnet.Elaguer();
     Afficher(STDOUT_FILENO, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
                          .arg(numero)
                          .arg(Decrire(version), Cite(demande.Carnet),
-                              carnet.Lu.Empreinte.Absent ? QStringLiteral(".")
-                                                         : QStringLiteral("\u00A0; la version remplacée est gardée parmi "
-                                                                          "les sauvegardes (numéro 1).")));
+                              gardee ? QStringLiteral("\u00A0; la version remplacée est gardée parmi les sauvegardes "
+                                                      "(numéro 1).")
+                                     : QStringLiteral(".")));
     for (const QString &avertissement : avertissements)
         Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
+    return 0;
+}
+
+int Copies(const TDemande &demande)
+{
+    const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(demande.Carnet);
+    const auto decrire = [](const CopieSecours::TCopie &copie) {
+        return QStringLiteral("écrite le %1, %2")
+            .arg(copie.Quand.toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")), Fiches(copie.Taille / TailleFiche));
+    };
+    if (!demande.Supprimer.isEmpty()) {
+        bool nombre = false;
+        const qsizetype numero = demande.Supprimer.toLongLong(&nombre);
+        if (!nombre || numero < 1 || numero > copies.size())
+            throw ERefusCarnet(copies.isEmpty()
+                                   ? QStringLiteral("aucune copie de secours de %1 à effacer").arg(Cite(demande.Carnet))
+                                   : QStringLiteral("indiquez le numéro d'une copie, de 1 à %1 (voir «\u00A0gravolin-carnet "
+                                                    "copies\u00A0»)")
+                                         .arg(copies.size()));
+        const CopieSecours::TCopie &copie = copies[numero - 1];
+        if (!CopieSecours::Supprimer(copie))
+            throw ERefusCarnet(QStringLiteral("la copie de secours %1 n'a pas pu être effacée").arg(Cite(copie.Chemin)));
+        Afficher(STDOUT_FILENO, QStringLiteral("Copie de secours %1 (%2) effacée.").arg(numero).arg(decrire(copie)));
+        return 0;
+    }
+    if (copies.isEmpty()) {
+        Afficher(STDOUT_FILENO, QStringLiteral("Aucune copie de secours de %1.").arg(Cite(demande.Carnet)));
+        return 0;
+    }
+    QString texte = QStringLiteral("Copies de secours de %1, la plus récente d'abord\u00A0:\n").arg(Cite(demande.Carnet));
+    for (qsizetype i = 0; i < copies.size(); ++i)
+        texte += QStringLiteral("%1\t%2\t%3\n").arg(i + 1, 3).arg(decrire(copies[i]), copies[i].Chemin);
+    texte += QStringLiteral("Le programme les propose à l'ouverture du carnet\u00A0; «\u00A0gravolin-carnet copies "
+                            "--supprimer N\u00A0» efface la copie N.\n");
+    TSortieCarnet sortie({});
+    sortie.Ecrire(texte.toUtf8());
     return 0;
 }
 

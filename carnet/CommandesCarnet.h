@@ -20,6 +20,7 @@ struct TDemande {
     bool MalgreVerrou = false;
     bool Silencieux = false;
     QString Champ; // the only field chercher looks in
+    QString Supprimer; // the number of the recovery copy to delete
 };
 
 // Each command of gravolin-carnet; returns the exit status. Refusals throw
@@ -35,5 +36,6 @@ int Restaurer(const TDemande &demande);
 // The desktop entry's actions (CommandesBureau.cpp).
 int OuvrirTableur(const TDemande &demande);
 int OuvrirSauvegardes(const TDemande &demande);
+int Copies(const TDemande &demande);
 
 }

@@ -14,6 +14,7 @@
 #include <QBuffer>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace ImportCarnet {
@@ -280,9 +281,16 @@ TBilan Remplacer(const QString &chemin, FichierFiches::TFiches nouvelles, const 
         return bilan;
     if (options.Confirmer && !options.Confirmer(Changements(bilan.Avant, remplacement)))
         throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
+    std::optional<SauvegardeAvantRemplacement::TGarde> avant;
     if (!carnet.Lu.Empreinte.Absent)
-        SauvegardeAvantRemplacement::Ajouter(carnet.Chemin);
+        avant.emplace(carnet.Chemin, carnet.GarderVersionActuelle());
     bilan.Avertissements = carnet.Enregistrer(remplacement.Fiches);
+    if (avant) {
+        bilan.AvantGardee = true;
+        if (const QString echec = avant->Poser(); !echec.isEmpty())
+            bilan.Avertissements << echec;
+        bilan.Avertissements << carnet.Elaguer();
+    }
     bilan.Apres = static_cast<qsizetype>(remplacement.Fiches.size());
     bilan.Ecrit = true;
     return bilan;

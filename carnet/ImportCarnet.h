@@ -35,6 +35,8 @@ struct TBilan {
     qsizetype Avant = 0;
     qsizetype Apres = 0;
     bool Ecrit = false;
+    // The version replaced is kept apart (SauvegardeAvantRemplacement).
+    bool AvantGardee = false;
     // What could not be done after the new logbook was in place.
     QStringList Avertissements;
 };

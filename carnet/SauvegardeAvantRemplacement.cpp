@@ -1,7 +1,7 @@
 #include "SauvegardeAvantRemplacement.h"
 
 #include "AppelsSysteme.h"
-#include "CheminReel.h"
+#include "CarnetPris.h"
 #include "ERefusCarnet.h"
 #include "IdentiteCarnet.h"
 #include "MessagesSysteme.h"
@@ -22,20 +22,16 @@ QString Chemin(const QString &carnet)
     return TIdentiteCarnet(carnet).CheminAvantRemplacement();
 }
 
-void Ajouter(const QString &carnet)
+TGarde::TGarde(const QString &carnet, const QString &gardee)
+    : Garde_(Chemin(carnet))
 {
-    const QString garde = Chemin(carnet);
-    const QString dossier = QFileInfo(garde).absolutePath();
-    const auto refuser = [&](int erreur) {
-        throw ERefusCarnet(QStringLiteral("la version actuelle du carnet ne peut pas être gardée dans %1 (%2)\u00A0: "
-                                          "rien n'est remplacé sans elle")
-                               .arg(MessagesSysteme::Cite(dossier), MessagesSysteme::TexteErreur(erreur)));
-    };
+    const QString dossier = QFileInfo(Garde_).absolutePath();
+    const auto refuser = [&](int erreur) { RefuserSansVersionGardee(dossier, erreur); };
     if (const int erreur = AppelsSysteme::CreerDossiers(dossier))
         refuser(erreur);
-    const QString temporaire = dossier + QStringLiteral("/.") + QFileInfo(garde).fileName() + QStringLiteral(".tmp-")
+    const QString temporaire = dossier + QStringLiteral("/.") + QFileInfo(Garde_).fileName() + QStringLiteral(".tmp-")
         + QString::number(QRandomGenerator::global()->generate(), 36);
-    const QByteArray source = QFile::encodeName(CheminReel::Cible(carnet));
+    const QByteArray source = QFile::encodeName(gardee);
     const QByteArray cible = QFile::encodeName(temporaire);
     // A second name for the same bytes costs nothing; a copy where the
     // file system has no links.
@@ -44,10 +40,29 @@ void Ajouter(const QString &carnet)
             refuser(errno != 0 ? errno : EIO);
         QFile::setPermissions(temporaire, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    if (::rename(cible.constData(), QFile::encodeName(garde).constData()) != 0) {
-        const int erreur = errno;
-        ::unlink(cible.constData());
-        refuser(erreur);
+    Temporaire_ = temporaire;
+}
+
+TGarde::~TGarde()
+{
+    if (!Temporaire_.isEmpty())
+        ::unlink(QFile::encodeName(Temporaire_).constData());
+}
+
+QString TGarde::Poser() noexcept
+{
+    const int resultat = ::rename(QFile::encodeName(Temporaire_).constData(), QFile::encodeName(Garde_).constData());
+    const int erreur = errno;
+    if (resultat == 0) {
+        Temporaire_.clear();
+        return {};
+    }
+    try {
+        return QStringLiteral("la version remplacée n'a pas pu prendre le nom %1 (%2)\u00A0; elle reste parmi les "
+                              "sauvegardes numérotées")
+            .arg(MessagesSysteme::Cite(Garde_), MessagesSysteme::TexteErreur(erreur));
+    } catch (...) {
+        return {};
     }
 }
 

@@ -3,14 +3,31 @@
 #include <QString>
 
 // The version that "importer --remplacer" replaces, kept in sauvegardes/
-// under a name of its own ("peche.adr.avant-remplacement.adr"), apart from the
-// ten that every save rotates: it stays until the next replacement.
+// under a name of its own ("peche.adr.avant-remplacement.adr") as well as
+// among the numbered backups, which it outlives: it stays until the next
+// replacement is on disk. A replacement that fails leaves it as it was.
 namespace SauvegardeAvantRemplacement {
 
 QString Chemin(const QString &carnet);
 
-// Keeps the logbook as it is now; throws ERefusCarnet when it cannot, so
-// that nothing is replaced without its copy.
-void Ajouter(const QString &carnet);
+class TGarde {
+public:
+    // Readies gardee, the backup that holds the version about to be
+    // replaced, under a hidden name beside the kept one; ERefusCarnet when
+    // it cannot, so that nothing is replaced without it.
+    TGarde(const QString &carnet, const QString &gardee);
+    // Removes the hidden name unless Poser() put it in place.
+    ~TGarde();
+    TGarde(const TGarde &) = delete;
+    TGarde &operator=(const TGarde &) = delete;
+
+    // Once the new logbook is in place: this version takes the place of
+    // the one kept before. What could not be done, in French, or "".
+    QString Poser() noexcept;
+
+private:
+    QString Garde_;
+    QString Temporaire_;
+};
 
 }

@@ -47,6 +47,7 @@ struct TOptions {
     QCommandLineOption MalgreVerrou{QStringLiteral("malgre-verrou")};
     QCommandLineOption Silencieux{{QStringLiteral("q"), QStringLiteral("silencieux")}};
     QCommandLineOption Champ{QStringLiteral("champ"), {}, QStringLiteral("CHAMP")};
+    QCommandLineOption Supprimer{QStringLiteral("supprimer"), {}, QStringLiteral("N")};
 
     // Which command takes which option (the common ones aside).
     QList<const QCommandLineOption *> Propres(const QString &commande) const
@@ -59,6 +60,8 @@ struct TOptions {
             return {&MalgreVerrou};
         if (commande == u"chercher")
             return {&Champ};
+        if (commande == u"copies")
+            return {&Supprimer};
         return {};
     }
 };
@@ -72,7 +75,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     analyseur.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     analyseur.addOptions({options.Aide, options.Version, options.Carnet, options.Format, options.Separateur,
                           options.Sortie, options.Remplacer, options.Oui, options.NouveauCarnet, options.MalgreVerrou,
-                          options.Silencieux, options.Champ, options.Ajouter});
+                          options.Silencieux, options.Champ, options.Ajouter, options.Supprimer});
     const bool lu = analyseur.parse(arguments);
     QStringList positionnels = analyseur.positionalArguments();
     demande.Commande = positionnels.value(0);
@@ -106,7 +109,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     for (const QCommandLineOption *option : {&options.Format, &options.Separateur, &options.Sortie,
                                              &options.Remplacer, &options.Oui, &options.NouveauCarnet,
                                              &options.MalgreVerrou, &options.Silencieux, &options.Champ,
-                                             &options.Ajouter})
+                                             &options.Ajouter, &options.Supprimer})
         if (analyseur.isSet(*option) && !propres.contains(option))
             throw ERefusCarnet(QStringLiteral("l'option %1 ne s'applique pas à %2")
                                    .arg(Cite(QStringLiteral("--") + option->names().constLast()), Cite(demande.Commande)));
@@ -128,6 +131,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     demande.MalgreVerrou = analyseur.isSet(options.MalgreVerrou);
     demande.Silencieux = analyseur.isSet(options.Silencieux);
     demande.Champ = analyseur.value(options.Champ);
+    demande.Supprimer = analyseur.value(options.Supprimer);
     return -1;
 }
 
@@ -149,6 +153,8 @@ int Executer(const TDemande &demande)
         return CommandesCarnet::OuvrirTableur(demande);
     if (demande.Commande == u"ouvrir-sauvegardes")
         return CommandesCarnet::OuvrirSauvegardes(demande);
+    if (demande.Commande == u"copies")
+        return CommandesCarnet::Copies(demande);
     return CommandesCarnet::Restaurer(demande);
 }
 

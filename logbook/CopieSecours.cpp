@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -23,6 +24,9 @@ namespace {
 const QString SuffixeOrigine = QStringLiteral(".origine");
 const QByteArray CleCarnet = "carnet=";
 const QByteArray CleCondensat = "xxh3-128=";
+// A copy taken back from an earlier Gravolin's keeps not knowing, and the
+// size it knew.
+const QByteArray CleBaseInconnue = "base-inconnue=";
 // The key of earlier Gravolins: a digest of Qt's, seeded anew in each run,
 // then the byte count on 8 bytes.
 const QByteArray CleAncienCondensat = "condensat=";
@@ -51,9 +55,11 @@ bool EcrireSurDisque(AppelsSysteme::TDescripteur &fd, QByteArrayView debut, QByt
         && ::fsync(fd.Fd()) == 0 && fd.Fermer() == 0;
 }
 
-QByteArray Origine(const QString &carnet, const QByteArray &condensat)
+QByteArray Origine(const QString &carnet, const TCopie &base)
 {
-    return CleCarnet + QFile::encodeName(carnet).toPercentEncoding("/") + '\n' + CleCondensat + condensat.toHex()
+    return CleCarnet + QFile::encodeName(carnet).toPercentEncoding("/") + '\n'
+        + (base.BaseInconnue ? CleBaseInconnue + QByteArray::number(base.TailleBase)
+                             : CleCondensat + base.Condensat.toHex())
         + '\n';
 }
 
@@ -90,6 +96,12 @@ std::optional<TCopie> LireOrigine(const QString &companion)
             carnetLu = true;
         } else if (ligne.startsWith(CleCondensat)) {
             copie.Condensat = QByteArray::fromHex(ligne.mid(CleCondensat.size()));
+        } else if (ligne.startsWith(CleBaseInconnue)) {
+            copie.BaseInconnue = true;
+            bool tailleLue = false;
+            copie.TailleBase = ligne.mid(CleBaseInconnue.size()).toLongLong(&tailleLue);
+            if (!tailleLue)
+                copie.TailleBase = -1;
         } else if (ligne.startsWith(CleAncienCondensat)) {
             // Empty still means that the logbook had no file.
             const QByteArray ancien = QByteArray::fromHex(ligne.mid(CleAncienCondensat.size()));
@@ -126,7 +138,7 @@ QList<TCopie> CopiesDe(const TIdentiteCarnet &carnet)
 }
 
 QString EcrireDans(const TLieu &lieu, const TIdentiteCarnet &carnet, std::span<const TFiche> fiches,
-                   QByteArrayView reste, const QByteArray &condensat)
+                   QByteArrayView reste, const TCopie &base)
 {
     if (AppelsSysteme::CreerDossiers(lieu.Dossier) != 0)
         return {};
@@ -145,7 +157,7 @@ QString EcrireDans(const TLieu &lieu, const TIdentiteCarnet &carnet, std::span<c
     // would not be offered back.
     const QByteArray companion = QFile::encodeName(chemin + SuffixeOrigine);
     AppelsSysteme::TDescripteur origine(::open(companion.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (origine.EstOuvert() && !EcrireSurDisque(origine, Origine(carnet.Chemin(), condensat)))
+    if (origine.EstOuvert() && !EcrireSurDisque(origine, Origine(carnet.Chemin(), base)))
         ::unlink(companion.constData());
     AppelsSysteme::SynchroniserDossier(lieu.Dossier);
     return chemin;
@@ -153,38 +165,33 @@ QString EcrireDans(const TLieu &lieu, const TIdentiteCarnet &carnet, std::span<c
 
 }
 
-QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste,
-               const QByteArray &condensat) noexcept
+QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste, const TCopie &base,
+               const QString &remplacee) noexcept
 {
     try {
         const TIdentiteCarnet identite(carnet);
-        const QList<TCopie> avant = CopiesDe(identite);
         QString chemin;
         for (const TLieu &lieu : Lieux()) {
-            chemin = EcrireDans(lieu, identite, fiches, reste, condensat);
+            chemin = EcrireDans(lieu, identite, fiches, reste, base);
             if (!chemin.isEmpty())
                 break;
         }
         // Only once the new copy is safe: a retry leaves one copy, the latest.
-        if (!chemin.isEmpty()) {
-            for (const TCopie &ancienne : avant)
-                Supprimer(ancienne);
-        }
+        if (!chemin.isEmpty() && !remplacee.isEmpty() && remplacee != chemin)
+            Supprimer(TCopie{.Chemin = remplacee});
         return chemin;
     } catch (...) {
         return {};
     }
 }
 
-std::optional<TCopie> Trouver(const QString &carnet)
+QList<TCopie> Lister(const QString &carnet)
 {
-    std::optional<TCopie> derniere;
-    for (const TCopie &copie : CopiesDe(TIdentiteCarnet(carnet))) {
-        if (!derniere || copie.Quand > derniere->Quand
-            || (copie.Quand == derniere->Quand && copie.Chemin > derniere->Chemin))
-            derniere = copie;
-    }
-    return derniere;
+    QList<TCopie> copies = CopiesDe(TIdentiteCarnet(carnet));
+    std::sort(copies.begin(), copies.end(), [](const TCopie &a, const TCopie &b) {
+        return a.Quand != b.Quand ? a.Quand > b.Quand : a.Chemin > b.Chemin;
+    });
+    return copies;
 }
 
 bool Supprimer(const TCopie &copie)

@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
-#include <optional>
 #include <span>
 
 // The recovery copy: what the user typed, written aside when the logbook
@@ -18,12 +18,15 @@
 // $XDG_STATE_HOME/gravolin/secours/ (~/.local/state by default), else in
 // the system's temporary folder. Beside it, "….adr.origine" says which
 // logbook it belongs to and which version of that logbook (its content
-// digest) the edits started from. One copy per logbook: a new one replaces
-// the one before, once it is safely written. Files without a companion
-// are never touched: they are not this program's copies of that logbook.
-// Nor is anything that is not a regular file of the user's own (a link, a
-// FIFO, another user's file in the shared temporary folder), and a copy
-// is only read once the user takes it back: its size tells its entries.
+// digest) the edits started from, whatever happened since. A logbook may
+// have several copies, made from different versions or in different runs:
+// a new copy replaces only the one it takes over (the copy taken back, or
+// written before by the same opening), once it is safely written, never
+// one the user kept for later. Files without a companion are never
+// touched: they are not this program's copies of that logbook. Nor is
+// anything that is not a regular file of the user's own (a link, a FIFO,
+// another user's file in the shared temporary folder), and a copy is only
+// read once the user takes it back: its size tells its entries.
 namespace CopieSecours {
 
 struct TCopie {
@@ -40,15 +43,17 @@ struct TCopie {
 };
 
 // Writes fiches, then reste (the bytes after the last whole record), never
-// over an existing file, mode 0600, flushed to disk; then removes the
-// earlier copies of the same logbook. Returns the copy's path, or "" when
+// over an existing file, mode 0600, flushed to disk, with base's starting
+// version (Condensat, BaseInconnue, TailleBase); then removes remplacee,
+// the copy it takes over, if any. Returns the copy's path, or "" when
 // none could be written. Never throws, never needs Qt's time zone or
 // locale: it is also called from exit()'s handlers.
-QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste,
-               const QByteArray &condensat) noexcept;
+QString Ecrire(const QString &carnet, std::span<const TFiche> fiches, QByteArrayView reste, const TCopie &base,
+               const QString &remplacee = {}) noexcept;
 
-// The latest copy of carnet that was neither taken back nor deleted.
-std::optional<TCopie> Trouver(const QString &carnet);
+// The copies of carnet that were neither taken back nor deleted, newest
+// first.
+QList<TCopie> Lister(const QString &carnet);
 
 // Removes the copy and its companion file. False when the copy is still there.
 bool Supprimer(const TCopie &copie);

@@ -120,7 +120,7 @@ int OuvrirEnLecture(const QByteArray &nom, TDescripteur &fd, struct stat &etat)
     throw EInOutError::DepuisErrno(numeroErreur == ENXIO ? EACCES : numeroErreur);
 }
 
-QByteArray CondensatDuFichier(const QByteArray &chemin)
+QByteArray CondensatDe(const QByteArray &chemin)
 {
     struct stat etat {};
     TDescripteur fd;
@@ -147,7 +147,7 @@ TEmpreinte VerifierInchange(const QByteArray &chemin, const TEmpreinte &attendue
     if (actuelle.MemeEtat(attendue) || (dejaVu && actuelle.MemeEtat(*dejaVu)))
         return actuelle;
     if (actuelle.Absent || attendue.Absent || actuelle.Taille != attendue.Taille || attendue.Condensat.isEmpty()
-        || CondensatDuFichier(chemin) != attendue.Condensat)
+        || CondensatDe(chemin) != attendue.Condensat)
         throw ECarnetModifie();
     return actuelle;
 }
@@ -179,7 +179,7 @@ std::optional<struct stat> VerifierRemplacable(const QByteArray &reel)
 }
 
 TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
-                                   const TEmpreinte *attendue)
+                                   const TEmpreinte *attendue, bool dejaGardee = false)
 {
     // Through a link to a drive that is not mounted, a new file would land
     // under the empty mount point and later be hidden by the real one.
@@ -220,9 +220,16 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
     if (attendue)
         VerifierInchange(nomChemin, *attendue, &*vuIntact);
     TAvertissements avertissements;
-    if (ancien && SauvegardesCarnet::Ajouter(reel, std::time(nullptr)).isEmpty())
+    QString sauvegarde;
+    if (ancien && !dejaGardee && (sauvegarde = SauvegardesCarnet::Ajouter(reel, std::time(nullptr))).isEmpty())
         avertissements |= TAvertissement::VersionPrecedenteNonGardee;
-    Verifier(::rename(nomTemporaire.constData(), nomReel.constData()) == 0 ? 0 : errno);
+    if (::rename(nomTemporaire.constData(), nomReel.constData()) != 0) {
+        const int erreur = errno;
+        // The logbook stays as it was: a backup of it would be its twin.
+        if (!sauvegarde.isEmpty())
+            ::unlink(QFile::encodeName(sauvegarde).constData());
+        Verifier(erreur);
+    }
     temporaire.Abandonner();
 
     // After: the new file is the logbook. Its identity is taken now, as
@@ -232,7 +239,8 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
     bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit);
     if (AppelsSysteme::SynchroniserDossier(dossier) != 0)
         avertissements |= TAvertissement::DossierNonSynchronise;
-    if (!SauvegardesCarnet::Elaguer(reel))
+    // A caller that kept the version itself prunes once it is done.
+    if (!dejaGardee && !SauvegardesCarnet::Elaguer(reel))
         avertissements |= TAvertissement::SauvegardesNonElaguees;
     TemporairesCarnet::RetirerAbandonnes(reel);
     bilan.Avertissements = avertissements;
@@ -247,6 +255,11 @@ QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste)
     condensat.Ajouter(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
     condensat.Ajouter(reste);
     return condensat.Resultat();
+}
+
+QByteArray CondensatDuFichier(const QString &chemin)
+{
+    return CondensatDe(QFile::encodeName(chemin));
 }
 
 void PrendreCondensat(TCarnetLu &carnet)
@@ -328,6 +341,12 @@ TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &p
                                  const TEmpreinte &attendue)
 {
     return EnregistrerSi(chemin, produire, reste, &attendue);
+}
+
+TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
+                                 const TEmpreinte &attendue, TDejaGardee)
+{
+    return EnregistrerSi(chemin, produire, reste, &attendue, true);
 }
 
 TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,

@@ -51,6 +51,8 @@ bool Parcourir(const QString &chemin, const TLireFiches &lire);
 // are the file's bytes. PrendreCondensat does so for what Charger gave.
 QByteArray Condensat(std::span<const TFiche> fiches, QByteArrayView reste);
 void PrendreCondensat(TCarnetLu &carnet);
+// The same digest, of the bytes of the file at chemin.
+QByteArray CondensatDuFichier(const QString &chemin);
 
 // Throws, as the save would, when a save at chemin is bound to fail: the
 // folder cannot be made or written, the file is not a regular one, or is
@@ -76,6 +78,16 @@ using TEcrireFiches = std::function<void(std::span<const TFiche>)>;
 using TProduireFiches = std::function<void(const TEcrireFiches &ecrire)>;
 TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
                                  const TEmpreinte &attendue);
+
+// The same when the version replaced is already kept
+// (SauvegardesCarnet::Garder): no second backup of it, and no pruning,
+// left to the caller.
+struct TDejaGardee {
+    explicit TDejaGardee() = default;
+};
+inline constexpr TDejaGardee DejaGardee{};
+TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
+                                 const TEmpreinte &attendue, TDejaGardee);
 
 // The same without the check: the user chose to replace what another
 // program left there (it is kept in sauvegardes/ too).

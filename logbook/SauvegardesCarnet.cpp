@@ -1,6 +1,7 @@
 #include "SauvegardesCarnet.h"
 
 #include "AppelsSysteme.h"
+#include "FichierFiches.h"
 #include "IdentiteCarnet.h"
 #include "NomsHorodates.h"
 
@@ -25,28 +26,50 @@ constexpr int ChiffresNumero = 6;
 
 // The number in "peche.adr.000123.2026-12-15-083839.adr" (separateur '.',
 // after the radical "peche.adr.") or in the older "peche-000123-…" ('-',
-// after "peche-"), or -1 for any other name. Read by hand: a save at the
-// end of the program, in an exit handler, must not depend on Qt's regular
+// after "peche-"): its digits without the leading zeros, or "" for any
+// other name. Of any length: a number too long for an integer is still a
+// backup, to list, restore and prune. Read by hand: a save at the end of
+// the program, in an exit handler, must not depend on Qt's regular
 // expressions.
-std::int64_t NumeroDe(QStringView nom, QStringView radical, QChar separateur)
+QString NumeroDe(QStringView nom, QStringView radical, QChar separateur)
 {
     constexpr QStringView FormeDate = u"0000-00-00-000000.adr";
     if (!nom.startsWith(radical))
-        return -1;
+        return {};
     nom = nom.sliced(radical.size());
     const qsizetype fin = nom.indexOf(separateur);
-    if (fin < ChiffresNumero || fin > 18 || nom.size() != fin + 1 + FormeDate.size())
-        return -1;
+    if (fin < ChiffresNumero || nom.size() != fin + 1 + FormeDate.size())
+        return {};
     for (qsizetype i = 0; i < nom.size(); ++i) {
         const QChar attendu = i < fin ? u'0' : i == fin ? separateur : FormeDate[i - fin - 1];
         if (attendu == u'0' ? !(nom[i] >= u'0' && nom[i] <= u'9') : nom[i] != attendu)
-            return -1;
+            return {};
     }
-    return nom.first(fin).toLongLong();
+    qsizetype zeros = 0;
+    while (zeros < fin - 1 && nom[zeros] == u'0')
+        ++zeros;
+    return nom.sliced(zeros, fin - zeros).toString();
+}
+
+bool PlusGrand(const QString &a, const QString &b)
+{
+    return a.size() != b.size() ? a.size() > b.size() : a > b;
+}
+
+QString Suivant(QString numero)
+{
+    qsizetype i = numero.size() - 1;
+    for (; i >= 0 && numero[i] == u'9'; --i)
+        numero[i] = u'0';
+    if (i < 0)
+        numero.prepend(u'1');
+    else
+        numero[i] = QChar(numero[i].unicode() + 1);
+    return numero;
 }
 
 struct TNumerotee {
-    std::int64_t Numero;
+    QString Numero;
     QString Chemin;
     bool CarnetInconnu;
 };
@@ -81,55 +104,76 @@ std::vector<TNumerotee> Numerotees(const TIdentiteCarnet &carnet)
     std::optional<bool> seul;
     while (const dirent *entree = ::readdir(liste)) {
         const QString nom = QFile::decodeName(entree->d_name);
-        if (const std::int64_t numero = NumeroDe(nom, radical, u'.'); numero >= 0) {
-            sauvegardes.push_back({numero, dossier + u'/' + nom, false});
-        } else if (const std::int64_t ancien = NumeroDe(nom, QString(ancienRadical + u'-'), u'-'); ancien >= 0) {
+        if (QString numero = NumeroDe(nom, radical, u'.'); !numero.isEmpty()) {
+            sauvegardes.push_back({std::move(numero), dossier + u'/' + nom, false});
+        } else if (QString ancien = NumeroDe(nom, QString(ancienRadical + u'-'), u'-'); !ancien.isEmpty()) {
             if (!seul)
                 seul = SeulDeSonRadical(carnet, ancienRadical);
-            sauvegardes.push_back({ancien, dossier + u'/' + nom, !*seul});
+            sauvegardes.push_back({std::move(ancien), dossier + u'/' + nom, !*seul});
         }
     }
     ::closedir(liste);
     std::sort(sauvegardes.begin(), sauvegardes.end(), [](const TNumerotee &a, const TNumerotee &b) {
-        return a.Numero != b.Numero ? a.Numero > b.Numero : a.Chemin > b.Chemin;
+        return PlusGrand(a.Numero, b.Numero) || (a.Numero == b.Numero && a.Chemin > b.Chemin);
     });
     return sauvegardes;
 }
 
-QString Nom(const TIdentiteCarnet &carnet, std::int64_t numero, std::time_t quand)
+QString Nom(const TIdentiteCarnet &carnet, const QString &numero, std::time_t quand)
 {
-    return NomsHorodates::NomHorodate(
-        carnet.Radical() + QStringLiteral("%1").arg(numero, ChiffresNumero, 10, QLatin1Char('0')) + u'.', quand, 1);
+    return NomsHorodates::NomHorodate(carnet.Radical() + numero.rightJustified(ChiffresNumero, u'0') + u'.', quand, 1);
 }
 
 // For file systems without hard links, or a folder on another one: a
-// private copy, never over an existing file.
-bool Copier(const QString &carnet, const QString &chemin)
+// private copy, never over an existing file. 0 or errno.
+int Copier(const QString &carnet, const QString &chemin)
 {
     struct stat etat {};
     const AppelsSysteme::TDescripteur source = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(carnet), etat);
     if (!source.EstOuvert())
-        return false;
+        return errno != 0 ? errno : EIO;
     const QByteArray nom = QFile::encodeName(chemin);
     AppelsSysteme::TDescripteur copie(::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!copie.EstOuvert())
-        return false;
+        return errno;
     std::vector<char> tampon(std::size_t(1) << 20);
+    int erreur = 0;
     for (;;) {
         std::size_t lu = 0;
-        if (AppelsSysteme::LireTout(source.Fd(), tampon.data(), tampon.size(), lu) != 0)
+        if ((erreur = AppelsSysteme::LireTout(source.Fd(), tampon.data(), tampon.size(), lu)) != 0)
             break;
         if (lu == 0) {
-            if (copie.Fermer() == 0)
-                return true;
+            if ((erreur = copie.Fermer()) == 0)
+                return 0;
             break;
         }
-        if (AppelsSysteme::EcrireTout(copie.Fd(), tampon.data(), lu) != 0)
+        if ((erreur = AppelsSysteme::EcrireTout(copie.Fd(), tampon.data(), lu)) != 0)
             break;
     }
     // Half a backup would be taken for a whole one.
     ::unlink(nom.constData());
-    return false;
+    return erreur;
+}
+
+// The backup after the highest number ever kept (removed ones are below
+// it): its path, or "" with errno in erreur.
+QString Lier(const TIdentiteCarnet &carnet, std::time_t quand, int &erreur)
+{
+    const QString dossier = carnet.DossierSauvegardes();
+    if ((erreur = AppelsSysteme::CreerDossiers(dossier)) != 0)
+        return {};
+    const auto existantes = Numerotees(carnet);
+    const QByteArray source = QFile::encodeName(carnet.Chemin());
+    for (QString numero = existantes.empty() ? QStringLiteral("1") : Suivant(existantes.front().Numero);;
+         numero = Suivant(numero)) {
+        const QString chemin = dossier + QLatin1Char('/') + Nom(carnet, numero, quand);
+        if (::link(source.constData(), QFile::encodeName(chemin).constData()) == 0)
+            return chemin;
+        if (errno == EEXIST)
+            continue;
+        erreur = Copier(carnet.Chemin(), chemin);
+        return erreur == 0 ? chemin : QString();
+    }
 }
 
 }
@@ -161,25 +205,57 @@ QList<TSauvegarde> Lister(const QString &carnet)
 QString Ajouter(const QString &carnet, std::time_t quand) noexcept
 {
     try {
-        const TIdentiteCarnet identite(carnet);
-        const QString dossier = identite.DossierSauvegardes();
-        if (AppelsSysteme::CreerDossiers(dossier) != 0)
-            return {};
-        const auto existantes = Numerotees(identite);
-        // After the highest number ever kept: removed ones are below it.
-        std::int64_t numero = existantes.empty() ? 1 : existantes.front().Numero + 1;
-        const QByteArray source = QFile::encodeName(identite.Chemin());
-        for (;; ++numero) {
-            const QString chemin = dossier + QLatin1Char('/') + Nom(identite, numero, quand);
-            if (::link(source.constData(), QFile::encodeName(chemin).constData()) == 0)
-                return chemin;
-            if (errno == EEXIST)
-                continue;
-            return Copier(identite.Chemin(), chemin) ? chemin : QString();
-        }
+        int erreur = 0;
+        return Lier(TIdentiteCarnet(carnet), quand, erreur);
     } catch (...) {
         return {};
     }
+}
+
+TGardee Garder(const QString &carnet, std::time_t quand) noexcept
+{
+    TGardee gardee;
+    try {
+        const TIdentiteCarnet identite(carnet);
+        const auto existantes = Numerotees(identite);
+        const qint64 taille = QFileInfo(identite.Chemin()).size();
+        QByteArray condensat;
+        for (const TNumerotee &existante : existantes) {
+            // Another logbook's, perhaps: never taken over.
+            if (existante.CarnetInconnu)
+                continue;
+            const QFileInfo fichier(existante.Chemin);
+            if (fichier.isSymLink() || !fichier.isFile() || fichier.size() != taille)
+                continue;
+            try {
+                if (condensat.isEmpty())
+                    condensat = FichierFiches::CondensatDuFichier(identite.Chemin());
+                if (FichierFiches::CondensatDuFichier(existante.Chemin) != condensat)
+                    continue;
+            } catch (...) {
+                continue; // unreadable: not known to hold these bytes
+            }
+            // It was the logbook until now: it becomes the newest.
+            gardee.Chemin = existante.Chemin;
+            if (existante.Chemin != existantes.front().Chemin) {
+                const QString plusRecent = identite.DossierSauvegardes() + QLatin1Char('/')
+                    + Nom(identite, Suivant(existantes.front().Numero), quand);
+                // Never over a file: a link, then the old name goes.
+                const QByteArray ancien = QFile::encodeName(existante.Chemin);
+                if (::link(ancien.constData(), QFile::encodeName(plusRecent).constData()) == 0) {
+                    ::unlink(ancien.constData());
+                    gardee.Chemin = plusRecent;
+                }
+            }
+            return gardee;
+        }
+        gardee.Chemin = Lier(identite, quand, gardee.Erreur);
+        gardee.Nouvelle = !gardee.Chemin.isEmpty();
+    } catch (...) {
+        gardee = {};
+        gardee.Erreur = ENOMEM;
+    }
+    return gardee;
 }
 
 bool Elaguer(const QString &carnet) noexcept

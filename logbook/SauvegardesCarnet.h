@@ -25,7 +25,7 @@ inline constexpr int NombreGardees = 10;
 
 struct TSauvegarde {
     QString Chemin;
-    std::int64_t Numero = 0;
+    QString Numero; // its digits, without leading zeros: of any length
     QDateTime Quand; // from the name: local time as it was then
     std::int64_t Taille = 0;
     bool CarnetInconnu = false; // an old name that several logbooks share
@@ -42,6 +42,16 @@ QList<TSauvegarde> Lister(const QString &carnet);
 // else a private copy. Returns the backup's path, or "" when none could be
 // made.
 QString Ajouter(const QString &carnet, std::time_t quand) noexcept;
+
+// Keeps the logbook at carnet as it is now, for a command that must not
+// replace it otherwise (a restore, a replacement by import). A backup that
+// already holds the same bytes is not made twice: it becomes the newest.
+struct TGardee {
+    QString Chemin;         // the backup that holds it; "" when none could be made
+    bool Nouvelle = false;  // made now, a second name of the logbook
+    int Erreur = 0;         // errno when none could be made
+};
+TGardee Garder(const QString &carnet, std::time_t quand) noexcept;
 
 // Removes all but the NombreGardees backups of highest number; a file of
 // any other name, or of an unknown logbook, is never touched. False when one could not be removed.

@@ -145,6 +145,7 @@ void TTableFiches::Charger(TraceCarnets::TSiAbsent siAbsent)
     Avertissements_ = {};
     LectureEchouee_ = false;
     Modifie_ = false;
+    BaseReprise_.reset();
 }
 
 void TTableFiches::Enregistre(const FichierFiches::TBilanEnregistrement &bilan)
@@ -152,6 +153,7 @@ void TTableFiches::Enregistre(const FichierFiches::TBilanEnregistrement &bilan)
     Empreinte_ = bilan.Empreinte;
     Avertissements_ = bilan.Avertissements;
     Modifie_ = false;
+    BaseReprise_.reset();
     TraceCarnets::NoterEnregistrement(Chemin_, Fiches_.size(), Empreinte_);
 }
 
@@ -175,9 +177,11 @@ void TTableFiches::RemplacerFiches()
     Enregistre(FichierFiches::Enregistrer(Chemin_, Fiches_, Reste_, FichierFiches::ForcerRemplacement));
 }
 
-QString TTableFiches::EcrireSecours() const
+QString TTableFiches::EcrireSecours(const QString &remplacee) const
 {
-    return CopieSecours::Ecrire(Chemin_, Fiches_, Reste_, Empreinte_.Condensat);
+    return CopieSecours::Ecrire(Chemin_, Fiches_, Reste_,
+                                BaseReprise_ ? *BaseReprise_ : CopieSecours::TCopie{.Condensat = Empreinte_.Condensat},
+                                remplacee);
 }
 
 void TTableFiches::PremierClick()
@@ -229,12 +233,14 @@ void TTableFiches::DernierClick()
     Courant_ = NbFiches();
 }
 
-void TTableFiches::Reprendre(FichierFiches::TFiches fiches)
+void TTableFiches::Reprendre(FichierFiches::TFiches fiches, const CopieSecours::TCopie &copie)
 {
     if (!Pret() || fiches.empty())
         return;
     AvantUnChangement();
+    std::optional<CopieSecours::TCopie> base = copie;
     Montrer(fiches.front());
+    BaseReprise_.swap(base);
     Fiches_.swap(fiches);
     Courant_ = 1;
     // The file still holds what was loaded: the entries taken back are

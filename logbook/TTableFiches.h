@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopieSecours.h"
 #include "FichierFiches.h"
 #include "TraceCarnets.h"
 #include "TFiche.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // The logbook in memory: every entry, the one shown and how many there are.
@@ -39,10 +41,12 @@ public:
     void RemplacerFiches();
     // A copy of the whole table where the user can find it when the
     // logbook cannot be saved: its path, or "" when none could be written.
-    QString EcrireSecours() const;
-    // Entries written aside earlier (a recovery copy) in place of those
-    // loaded, shown from the first and saved by the next save as any edit.
-    void Reprendre(FichierFiches::TFiches fiches);
+    // It takes over remplacee, the copy this opening holds, if any.
+    QString EcrireSecours(const QString &remplacee = {}) const;
+    // Entries written aside earlier (the recovery copy copie) in place of
+    // those loaded, shown from the first and saved by the next save as any
+    // edit. Until then, a new copy starts from the version copie did.
+    void Reprendre(FichierFiches::TFiches fiches, const CopieSecours::TCopie &copie);
 
     void PremierClick();
     void PrecedentClick();
@@ -104,4 +108,6 @@ private:
     // undone): nothing is stored until an entry is shown whole.
     bool EcranMele_ = false;
     bool Modifie_ = false;
+    // The starting version of the recovery copy taken back, not yet saved.
+    std::optional<CopieSecours::TCopie> BaseReprise_;
 };

@@ -41,9 +41,11 @@ void Dire(const QString &texte)
 
 QString EcrireCopie(TForm2 &carnet)
 {
-    const QString chemin = carnet.Table().EcrireSecours();
+    const QString chemin =
+        carnet.Table().EcrireSecours(carnet.Ouverture.Copie ? carnet.Ouverture.Copie->Chemin : QString());
     if (!chemin.isEmpty()) {
-        // The copy before it, if any, is gone: this one holds everything.
+        // The copy this opening held, if any, is gone: this one holds
+        // everything. Copies kept for later stay.
         carnet.Ouverture.Copie = CopieSecours::TCopie{.Chemin = chemin, .Carnet = carnet.Chemin()};
     }
     return chemin;

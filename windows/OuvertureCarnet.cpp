@@ -50,25 +50,23 @@ TCause CauseLectureEnCours()
     }
 }
 
-void OffrirCopie(TForm2 &carnet)
+// One copy, told from its size: a copy is only read once the user takes
+// it back. True when it was taken back.
+bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
 {
-    const std::optional<CopieSecours::TCopie> copie = CopieSecours::Trouver(carnet.Chemin());
-    if (!copie)
-        return;
-    // Told from its size: a copy is only read once the user takes it back.
-    const qint64 nombre = copie->Taille / qint64(sizeof(TFiche));
+    const qint64 nombre = copie.Taille / qint64(sizeof(TFiche));
     if (nombre == 0) {
-        CopieSecours::Supprimer(*copie);
-        return;
+        CopieSecours::Supprimer(copie);
+        return false;
     }
     TTableFiches &table = carnet.Table();
     const FichierFiches::TEmpreinte &charge = table.Empreinte();
     // An earlier Gravolin's copy: only a size that differs tells.
-    const bool inconnue = copie->BaseInconnue
-        && (copie->TailleBase < 0 || (!charge.Absent && charge.Taille == copie->TailleBase));
-    const bool autreVersion = !inconnue && (copie->BaseInconnue || copie->Condensat != table.CondensatCharge());
+    const bool inconnue = copie.BaseInconnue
+        && (copie.TailleBase < 0 || (!charge.Absent && charge.Taille == copie.TailleBase));
+    const bool autreVersion = !inconnue && (copie.BaseInconnue || copie.Condensat != table.CondensatCharge());
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
-                        .arg(DateEnFrancais(copie->Quand), Fiches(nombre));
+                        .arg(DateEnFrancais(copie.Quand), Fiches(nombre));
     if (inconnue) {
         texte += QStringLiteral(" Elle a été écrite par une version plus ancienne du Gravolin, qui ne dit pas de "
                                 "quelle version du carnet elle est partie\u00A0: si vous la reprenez, vous "
@@ -83,7 +81,7 @@ void OffrirCopie(TForm2 &carnet)
     texte += QStringLiteral("\n\n«\u00A0Reprendre cette copie\u00A0» montre ses fiches, à enregistrer en quittant le "
                             "carnet. «\u00A0Plus tard\u00A0» la garde pour la prochaine ouverture. "
                             "«\u00A0Supprimer cette copie\u00A0» l'efface.\n\n%1")
-                 .arg(QDir::toNativeSeparators(copie->Chemin));
+                 .arg(QDir::toNativeSeparators(copie.Chemin));
     switch (PoserQuestion(&carnet, texte,
                           {{TReponse::ReprendreCopie, QStringLiteral("&Reprendre cette copie")},
                            {TReponse::PlusTard, QStringLiteral("Plus &tard")},
@@ -92,17 +90,25 @@ void OffrirCopie(TForm2 &carnet)
     case TReponse::ReprendreCopie:
         // Unreadable now (a permission, a disk): the error box says why,
         // and the copy is offered again next time.
-        table.Reprendre(FichierFiches::Charger(copie->Chemin).Fiches);
+        table.Reprendre(FichierFiches::Charger(copie.Chemin).Fiches, copie);
         carnet.Ouverture.CopieSurAutreVersion = autreVersion || inconnue;
         carnet.Ouverture.BaseCopieInconnue = inconnue;
         carnet.Ouverture.Copie = copie;
-        break;
+        return true;
     case TReponse::SupprimerCopie:
-        CopieSecours::Supprimer(*copie);
-        break;
+        CopieSecours::Supprimer(copie);
+        return false;
     default:
-        break;
+        return false;
     }
+}
+
+// Each copy of the logbook in turn, newest first, until one is taken back.
+void OffrirCopies(TForm2 &carnet)
+{
+    for (const CopieSecours::TCopie &copie : CopieSecours::Lister(carnet.Chemin()))
+        if (OffrirCopie(carnet, copie))
+            return;
 }
 
 }
@@ -237,6 +243,6 @@ bool ChargerLeCarnet(TForm2 &carnet)
         // A recovery copy waits for a logbook that can take it.
         return true;
     }
-    LancerGestionnaire(&carnet, [&carnet] { OffrirCopie(carnet); });
+    LancerGestionnaire(&carnet, [&carnet] { OffrirCopies(carnet); });
     return true;
 }

@@ -7,9 +7,11 @@
 #include "SupportRoot.h"
 #include "TFiche.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +97,29 @@ QByteArray Octets(const char (&octets)[N])
     return QByteArray(octets, N - 1);
 }
 
+// Every distinct content of the logbook and its numbered backups.
+QSet<QByteArray> VersionsDistinctes(const QString &carnet)
+{
+    QSet<QByteArray> versions{LireOctets(carnet)};
+    for (const QString &chemin : SauvegardesListe(QFileInfo(carnet).path() + "/sauvegardes"))
+        versions << LireOctets(chemin);
+    return versions;
+}
+
+// The command as the unprivileged user when the tests run as root, for
+// permission bits to apply.
+TResultat LancerSansPrivileges(const QStringList &arguments, const QString &donnees)
+{
+    QProcess processus;
+    Preparer(processus, donnees);
+    if (EstRoot())
+        processus.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", GRAVOLIN_CARNET}
+                                       + arguments);
+    else
+        processus.start(GRAVOLIN_CARNET, arguments);
+    return Executer(processus);
+}
+
 const QByteArray EnTeteCsv = "\xef\xbb\xbf" "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n";
 
 }
@@ -144,6 +169,12 @@ private slots:
     void listeDesCarnetsEcriteParVingt();
     void sauvegardesListeesEtRestaurees();
     void avertissementApresEnregistrementSansEchec();
+    void restaurerRefuseSansGarderLaVersionActuelle();
+    void restaurerEtRevenirNeCoutentRien_data();
+    void restaurerEtRevenirNeCoutentRien();
+    void remplacementRateGardeLaVersionDuPrecedent();
+    void remplacerUnCarnetNeufNeNommeRienDeGarde();
+    void copiesListeesEtSupprimees();
 };
 
 void TestCommandeCarnet::aideEnFrancais_data()
@@ -400,17 +431,9 @@ void TestCommandeCarnet::sortieEcriteSansEtreRemplacee()
     ::chmod(QFile::encodeName(carnet).constData(), 0644);
     DonnerAuSansPrivileges(carnet);
 
-    QProcess processus;
-    Preparer(processus, donnees.Chemin());
-    QStringList arguments{"exporter", "--carnet", carnet, "--sortie", sortie};
-    if (sansPrivileges && EstRoot()) {
-        arguments.prepend(GRAVOLIN_CARNET);
-        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
-        processus.start("setpriv", arguments);
-    } else {
-        processus.start(GRAVOLIN_CARNET, arguments);
-    }
-    const TResultat resultat = Executer(processus);
+    const QStringList arguments{"exporter", "--carnet", carnet, "--sortie", sortie};
+    const TResultat resultat = sansPrivileges ? LancerSansPrivileges(arguments, donnees.Chemin())
+                                              : Lancer(arguments, donnees.Chemin());
     QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
     if (sortie != "/dev/null")
         QVERIFY(resultat.Sortie.contains(u"Brème\r\nGardon"));
@@ -972,22 +995,166 @@ void TestCommandeCarnet::sauvegardesListeesEtRestaurees()
     const TResultat liste = Lancer({"sauvegardes", "--carnet", carnet}, donnees.path());
     QCOMPARE(liste.Statut, 0);
     const QStringList lignes = liste.Sortie.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lignes.size(), 5);
-    QVERIFY2(lignes[1].startsWith("  1\t") && lignes[1].contains(u"2\u00A0fiches et 9\u00A0octets après la dernière"),
+    // The version kept before the replacement is also the newest backup: once.
+    QCOMPARE(lignes.size(), 4);
+    const QStringList plusRecente = SauvegardesListe(donnees.filePath("sauvegardes"));
+    QVERIFY2(lignes[1].startsWith("  1\tgardée le ")
+                 && lignes[1].contains(u"2\u00A0fiches et 9\u00A0octets après la dernière (avant le dernier")
+                 && lignes[1].endsWith('\t' + plusRecente.value(0)),
              qPrintable(liste.Sortie));
-    QVERIFY2(lignes[2].startsWith("  2\t") && lignes[2].contains(u"1\u00A0fiche et 9"), qPrintable(liste.Sortie));
-    QVERIFY2(lignes[3].startsWith("  3\t") && lignes[3].contains("avant le dernier"), qPrintable(liste.Sortie));
+    QVERIFY2(lignes[2].startsWith("  2\tgardée le ") && lignes[2].contains(u"1\u00A0fiche et 9"),
+             qPrintable(liste.Sortie));
 
     const TResultat restaure = Lancer({"restaurer", "2", "--carnet", carnet}, donnees.path());
     QVERIFY2(restaure.Statut == 0, qPrintable(restaure.Erreurs));
     QCOMPARE(LireOctets(carnet), v1);
     QVERIFY2(restaure.Sortie.contains("la version remplacée est gardée"), qPrintable(restaure.Sortie));
-    // The version it replaced is the newest backup now.
+    // The version it replaced is the newest backup now; the one restored
+    // is the logbook, not kept twice.
     QCOMPARE(LireOctets(SauvegardesListe(donnees.filePath("sauvegardes")).value(0)), v3);
+    QCOMPARE(VersionsDistinctes(carnet).size(), SauvegardesListe(donnees.filePath("sauvegardes")).size() + 1);
 
     const TResultat horsListe = Lancer({"restaurer", "9", "--carnet", carnet}, donnees.path());
     QCOMPARE(horsListe.Statut, 1);
-    QVERIFY2(horsListe.Erreurs.contains("de 1 à 4"), qPrintable(horsListe.Erreurs));
+    QVERIFY2(horsListe.Erreurs.contains("de 1 à 2"), qPrintable(horsListe.Erreurs));
+}
+
+// Nothing is replaced that cannot be kept first, as for --remplacer.
+void TestCommandeCarnet::restaurerRefuseSansGarderLaVersionActuelle()
+{
+    TDossierSansPrivileges donnees;
+    const QString carnet = donnees.Chemin("peche.adr");
+    const QString sauvegardes = donnees.Chemin("sauvegardes");
+    QVERIFY(QDir().mkpath(sauvegardes));
+    const QString ancienne = sauvegardes + "/peche.adr.000001.2026-12-01-080000.adr";
+    EcrireOctets(ancienne, FicheAccentuee());
+    const QByteArray actuelle = FicheBrute({"17/06", "", "", "Mer", ""});
+    EcrireOctets(carnet, actuelle);
+    for (const QString &chemin : {carnet, ancienne, sauvegardes})
+        DonnerAuSansPrivileges(chemin);
+    QVERIFY(QFile::setPermissions(sauvegardes, QFile::ReadOwner | QFile::ExeOwner));
+    const TResultat resultat = LancerSansPrivileges({"restaurer", "1", "--carnet", carnet}, donnees.Chemin());
+    QVERIFY(QFile::setPermissions(sauvegardes, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QCOMPARE(resultat.Statut, 1);
+    QVERIFY2(resultat.Erreurs.contains(u"la version actuelle du carnet ne peut pas être gardée"),
+             qPrintable(resultat.Erreurs));
+    QVERIFY2(!resultat.Sortie.contains(u"gardée"), qPrintable(resultat.Sortie));
+    QCOMPARE(LireOctets(carnet), actuelle);
+    QCOMPARE(SauvegardesListe(sauvegardes), QStringList{ancienne});
+}
+
+void TestCommandeCarnet::restaurerEtRevenirNeCoutentRien_data()
+{
+    QTest::addColumn<QStringList>("restaurations");
+    QTest::addColumn<bool>("carnetRendu");
+    QTest::newRow("la plus ancienne, puis retour") << QStringList{"10", "1"} << true;
+    QTest::newRow("une du milieu") << QStringList{"5"} << false;
+    QTest::newRow("deux fois la même") << QStringList{"3", "1", "1"} << false;
+}
+
+// Eleven saves keep eleven distinct versions: a restore, or its undo,
+// removes none of them and keeps none twice.
+void TestCommandeCarnet::restaurerEtRevenirNeCoutentRien()
+{
+    QFETCH(QStringList, restaurations);
+    QFETCH(bool, carnetRendu);
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    for (int n = 1; n <= 11; ++n) {
+        EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + QByteArray::number(n) + "/06;;;Mer;\r\n");
+        QCOMPARE(Lancer({"importer", "ajout.csv", "--carnet", carnet}, donnees.path()).Statut, 0);
+    }
+    const QByteArray avant = LireOctets(carnet);
+    const QSet<QByteArray> versions = VersionsDistinctes(carnet);
+    QCOMPARE(versions.size(), 11);
+
+    for (const QString &numero : restaurations) {
+        const TResultat resultat = Lancer({"restaurer", numero, "--carnet", carnet}, donnees.path());
+        QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    }
+    if (carnetRendu)
+        QCOMPARE(LireOctets(carnet), avant);
+    QCOMPARE(VersionsDistinctes(carnet), versions);
+    QCOMPARE(SauvegardesListe(donnees.filePath("sauvegardes")).size(), 10);
+}
+
+// The version kept by a replacement stays until the next one is on disk:
+// one that fails after the question (a file size limit) leaves it, and
+// leaves nothing of its own.
+void TestCommandeCarnet::remplacementRateGardeLaVersionDuPrecedent()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QByteArray v1 = FicheAccentuee();
+    EcrireOctets(carnet, v1);
+    EcrireOctets(donnees.filePath("un.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QCOMPARE(Lancer({"importer", "un.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path()).Statut, 0);
+    const QString garde = donnees.filePath("sauvegardes/peche.adr.avant-remplacement.adr");
+    QCOMPARE(LireOctets(garde), v1);
+    const QByteArray v2 = LireOctets(carnet);
+    const QStringList avant = QDir(donnees.filePath("sauvegardes")).entryList(QDir::Files | QDir::Hidden);
+
+    QByteArray dix = EnTeteCsv;
+    for (int n = 1; n <= 10; ++n)
+        dix += QByteArray::number(n) + "/07;;;Lac;\r\n";
+    EcrireOctets(donnees.filePath("dix.csv"), dix);
+    const TResultat rate = LancerShell(
+        "prlimit --fsize=8000 \"$G\" importer dix.csv --carnet peche.adr --remplacer --oui", donnees.path());
+    QCOMPARE(rate.Statut, 1);
+    QVERIFY2(rate.Erreurs.contains(u"Le carnet est inchangé"), qPrintable(rate.Erreurs));
+    QCOMPARE(LireOctets(carnet), v2);
+    QCOMPARE(LireOctets(garde), v1);
+    QCOMPARE(QDir(donnees.filePath("sauvegardes")).entryList(QDir::Files | QDir::Hidden), avant);
+}
+
+void TestCommandeCarnet::remplacerUnCarnetNeufNeNommeRienDeGarde()
+{
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("un.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    const TResultat resultat =
+        Lancer({"importer", "un.csv", "--carnet", donnees.filePath("neuf.adr"), "--remplacer", "--oui"}, donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QVERIFY2(resultat.Sortie.contains(u"Carnet remplacé\u00A0: 1\u00A0fiche au lieu de "), qPrintable(resultat.Sortie));
+    QVERIFY(!resultat.Sortie.contains(u"gardée"));
+    QVERIFY(!QFileInfo::exists(donnees.filePath("sauvegardes")));
+}
+
+void TestCommandeCarnet::copiesListeesEtSupprimees()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    const QString secours = donnees.filePath("etat/gravolin/secours");
+    QVERIFY(QDir().mkpath(secours));
+    QStringList copies; // newest first
+    for (int n = 1; n <= 2; ++n) {
+        const QString copie = secours + QStringLiteral("/peche-2026-12-0%1-080000.adr").arg(n);
+        EcrireOctets(copie, QByteArray(n * TailleFiche, 'x'));
+        EcrireOctets(copie + ".origine", "carnet=" + QFile::encodeName(carnet).toPercentEncoding("/") + "\nxxh3-128=\n");
+        QFile fichier(copie);
+        QVERIFY(fichier.open(QIODevice::ReadWrite)
+                && fichier.setFileTime(QDateTime(QDate(2026, 12, n), QTime(8, 0)), QFileDevice::FileModificationTime));
+        copies.prepend(copie);
+    }
+    const TResultat liste = Lancer({"copies", "--carnet", carnet}, donnees.path());
+    QCOMPARE(liste.Statut, 0);
+    const QStringList lignes = liste.Sortie.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lignes.size(), 4);
+    QVERIFY2(lignes[1].startsWith(QStringLiteral("  1\técrite le 02/12/2026 à 08:00:00, 2\u00A0fiches\t") + copies[0]),
+             qPrintable(liste.Sortie));
+    QVERIFY2(lignes[2].startsWith(QStringLiteral("  2\técrite le 01/12/2026 à 08:00:00, 1\u00A0fiche\t") + copies[1]),
+             qPrintable(liste.Sortie));
+
+    const TResultat efface = Lancer({"copies", "--supprimer", "1", "--carnet", carnet}, donnees.path());
+    QVERIFY2(efface.Statut == 0, qPrintable(efface.Erreurs));
+    QVERIFY(!QFile::exists(copies[0]) && !QFile::exists(copies[0] + ".origine"));
+    QVERIFY(QFile::exists(copies[1]));
+    const TResultat horsListe = Lancer({"copies", "--supprimer", "2", "--carnet", carnet}, donnees.path());
+    QCOMPARE(horsListe.Statut, 1);
+    QVERIFY2(horsListe.Erreurs.contains("de 1 à 1"), qPrintable(horsListe.Erreurs));
+    QCOMPARE(LireOctets(carnet), FicheAccentuee());
 }
 
 // What cannot be done once the new logbook is in place is told, and the

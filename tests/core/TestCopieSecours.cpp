@@ -1,13 +1,14 @@
 // The recovery copy, written when the logbook cannot be saved: the whole
 // table byte for byte, in the state folder or else the temporary folder,
 // never over another file, and never an exception; it names its logbook
-// and the version it started from, and only the latest one per logbook
-// stays.
+// and the version it started from, and replaces only the copy it takes
+// over: one kept for later survives later copies and later runs.
 
 #include "CopieSecours.h"
 #include "FichierFiches.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
+#include "SupportVueFiche.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +66,7 @@ private slots:
     void laDerniereParCarnet();
     void piegesAuxCopies_data();
     void piegesAuxCopies();
+    void copiesDeDeuxExecutions();
 
 private:
     std::unique_ptr<TDossierSansPrivileges> Dossier_;
@@ -171,7 +173,7 @@ void TestCopieSecours::laDerniereParCarnet()
     const QString carnet = QStringLiteral("/carnets/pêche\nà la ligne.adr");
     const QString autre = QStringLiteral("/carnets/autre.adr");
     const QByteArray condensat = QByteArray::fromHex("00ff10");
-    QVERIFY(!CopieSecours::Trouver(carnet));
+    QVERIFY(CopieSecours::Lister(carnet).isEmpty());
     const QString dossier = Dossier_->Chemin(QStringLiteral("gravolin/secours"));
     QVERIFY(QDir().mkpath(dossier));
     // Not the program's copies of that logbook: never touched.
@@ -179,17 +181,19 @@ void TestCopieSecours::laDerniereParCarnet()
     EcrireOctets(etrangere, "à moi");
     const QString copieAutre = CopieSecours::Ecrire(autre, FichesMotif(1), {}, {});
 
+    // Three tries of one opening: each copy takes over the one before.
     QString derniere;
     for (int n = 1; n <= 3; ++n) {
         // The bytes after the last whole record follow the records.
-        derniere = CopieSecours::Ecrire(carnet, FichesMotif(n), "reste", condensat);
+        derniere = CopieSecours::Ecrire(carnet, FichesMotif(n), "reste", {.Condensat = condensat}, derniere);
         QVERIFY(!derniere.isEmpty());
     }
     QCOMPARE(LireOctets(derniere), Octets(FichesMotif(3)) + "reste");
     // Still a logbook file: its records read back.
     QCOMPARE(FichierFiches::Charger(derniere).Fiches.size(), 3u);
-    const std::optional<CopieSecours::TCopie> trouvee = CopieSecours::Trouver(carnet);
-    QVERIFY(trouvee);
+    const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(carnet);
+    QCOMPARE(copies.size(), 1);
+    const CopieSecours::TCopie *trouvee = &copies.front();
     QCOMPARE(trouvee->Chemin, derniere);
     QCOMPARE(trouvee->Carnet, carnet);
     QCOMPARE(trouvee->Condensat, condensat);
@@ -205,8 +209,56 @@ void TestCopieSecours::laDerniereParCarnet()
     QVERIFY(CopieSecours::Supprimer(*trouvee));
     QVERIFY(!QFile::exists(derniere));
     QVERIFY(!QFile::exists(derniere + QStringLiteral(".origine")));
-    QVERIFY(!CopieSecours::Trouver(carnet));
-    QCOMPARE(CopieSecours::Trouver(autre)->Chemin, copieAutre);
+    QVERIFY(CopieSecours::Lister(carnet).isEmpty());
+    QCOMPARE(CopieSecours::Lister(autre).value(0).Chemin, copieAutre);
+}
+
+// Run 1: a save fails, copy C1 holds E1. Run 2: « Plus tard », E2 typed,
+// the save fails again: C2 takes over nothing, C1 stays. Run 3, after
+// another program changed the logbook: C1 taken back, then left once more
+// (a failed save, « Quitter sans enregistrer »): the new copy replaces C1
+// and still says which version E1 was typed on.
+void TestCopieSecours::copiesDeDeuxExecutions()
+{
+    const Environnement variableEtat("XDG_STATE_HOME", QFile::encodeName(Dossier_->Chemin()));
+    const QString carnet = Dossier_->Chemin(QStringLiteral("peche.adr"));
+    EcrireOctets(carnet, FicheBrute({"1er mai", "", "", "", ""}));
+    const QByteArray premiere = FichierFiches::CondensatDuFichier(carnet);
+    const auto executer = [&carnet](const QString &tape, const CopieSecours::TCopie *reprise = nullptr) {
+        TCarnetFactice execution(carnet);
+        execution.Table.ChargerFiches();
+        if (reprise)
+            execution.Table.Reprendre(FichierFiches::Charger(reprise->Chemin).Fiches, *reprise);
+        execution.Vue.Saisir({tape, "", "", "", ""});
+        execution.Table.MemoriserFiche();
+        return execution.Table.EcrireSecours(reprise ? reprise->Chemin : QString());
+    };
+    const auto premierTexte = [](const QString &copie) {
+        return TextesFiche(FichierFiches::Charger(copie).Fiches.front()).front();
+    };
+
+    const QString c1 = executer(QStringLiteral("E1"));
+    const QString c2 = executer(QStringLiteral("E2"));
+    QVERIFY(!c1.isEmpty() && !c2.isEmpty() && c1 != c2);
+    QCOMPARE(premierTexte(c1), QStringLiteral("E1"));
+    QCOMPARE(premierTexte(c2), QStringLiteral("E2"));
+    QList<CopieSecours::TCopie> copies = CopieSecours::Lister(carnet);
+    QCOMPARE(copies.size(), 2);
+    QCOMPARE(copies[0].Condensat, premiere);
+    QCOMPARE(copies[1].Condensat, premiere);
+
+    EcrireOctets(carnet, FicheBrute({"3 mai", "", "", "", ""}));
+    const CopieSecours::TCopie reprise = copies[0].Chemin == c1 ? copies[0] : copies[1];
+    const QString c3 = executer(QStringLiteral("E1 et E3"), &reprise);
+    QVERIFY(!c3.isEmpty());
+    QVERIFY(!QFile::exists(c1));
+    copies = CopieSecours::Lister(carnet);
+    QCOMPARE(copies.size(), 2);
+    for (const CopieSecours::TCopie &copie : copies) {
+        QVERIFY(copie.Chemin == c2 || copie.Chemin == c3);
+        QCOMPARE(copie.Condensat, premiere);
+    }
+    QCOMPARE(premierTexte(c3), QStringLiteral("E1 et E3"));
 }
 
 void TestCopieSecours::piegesAuxCopies_data()
@@ -261,11 +313,11 @@ void TestCopieSecours::piegesAuxCopies()
 
     QElapsedTimer chrono;
     chrono.start();
-    const std::optional<CopieSecours::TCopie> trouvee = CopieSecours::Trouver(carnet);
+    const QList<CopieSecours::TCopie> trouvees = CopieSecours::Lister(carnet);
     QVERIFY(chrono.elapsed() < 5000);
-    QVERIFY(trouvee);
-    QCOMPARE(trouvee->Chemin, sienne);
-    QCOMPARE(trouvee->Taille, 2 * qint64(sizeof(TFiche)));
+    QCOMPARE(trouvees.size(), 1);
+    QCOMPARE(trouvees[0].Chemin, sienne);
+    QCOMPARE(trouvees[0].Taille, 2 * qint64(sizeof(TFiche)));
 }
 
 QTEST_GUILESS_MAIN(TestCopieSecours)

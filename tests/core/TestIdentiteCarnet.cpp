@@ -141,7 +141,7 @@ void TestIdentiteCarnet::anciensNomsDeSauvegardes()
         QCOMPARE(sauvegarde.CarnetInconnu, ancienne && voisin);
     }
     // New numbers follow the old ones, whose pruning is the owner's alone.
-    QCOMPARE(liste.first().Numero, 12);
+    QCOMPARE(liste.first().Numero, QStringLiteral("12"));
     QCOMPARE(anciennes, voisin ? 10 : 8);
     QCOMPARE(liste.size(), voisin ? 12 : SauvegardesCarnet::NombreGardees);
     if (voisin)
@@ -184,9 +184,8 @@ void TestIdentiteCarnet::deuxCheminsUnCarnet()
 
     const QString copie = CopieSecours::Ecrire(autre, Version("tapé"), {}, {});
     QVERIFY(!copie.isEmpty());
-    const std::optional<CopieSecours::TCopie> trouvee = CopieSecours::Trouver(vrai);
-    QVERIFY(trouvee);
-    QCOMPARE(trouvee->Chemin, copie);
+    QCOMPARE(CopieSecours::Lister(vrai).size(), 1);
+    QCOMPARE(CopieSecours::Lister(vrai)[0].Chemin, copie);
 
     TraceCarnets::Charger(autre);
     QVERIFY(QFile::remove(vrai));
@@ -210,8 +209,8 @@ void TestIdentiteCarnet::lienVersDisqueAbsentGardeSaCle()
     QCOMPARE(TIdentiteCarnet(carnet), debranche);
     QCOMPARE(TVerrouCarnet::CheminVerrou(carnet), verrouDebranche);
     QCOMPARE(verrouDebranche, pointDeMontage + QStringLiteral("/gravolin/.peche.adr.lock"));
-    QVERIFY(CopieSecours::Trouver(carnet));
-    QCOMPARE(CopieSecours::Trouver(carnet)->Chemin, secoursDebranche);
+    QCOMPARE(CopieSecours::Lister(carnet).size(), 1);
+    QCOMPARE(CopieSecours::Lister(carnet)[0].Chemin, secoursDebranche);
 }
 
 QTEST_GUILESS_MAIN(TestIdentiteCarnet)

@@ -106,6 +106,7 @@ private slots:
     void sauvegardeImpossibleNeBloquePas_data();
     void sauvegardeImpossibleNeBloquePas();
     void horlogeQuiReculeGardeLesDernieres();
+    void numerosDeToutesLongueurs();
     void apresLeRenommageRienNEchoue();
     void dossiersEtCarnetPrives_data();
     void dossiersEtCarnetPrives();
@@ -400,9 +401,28 @@ void TestRemplacementCarnet::horlogeQuiReculeGardeLesDernieres()
     QCOMPARE(Sauvegardes(Chemin_), attendues);
     const QList<SauvegardesCarnet::TSauvegarde> liste = SauvegardesCarnet::Lister(Chemin_);
     QCOMPARE(liste.size(), SauvegardesCarnet::NombreGardees);
-    QCOMPARE(liste.first().Numero, 3 + 14);
+    QCOMPARE(liste.first().Numero, QStringLiteral("17"));
     QCOMPARE(LireOctets(liste.first().Chemin), Octets(Version(13)));
     QVERIFY(liste.first().Quand.isValid());
+}
+
+// A number too long for any integer is still a backup: listed, pruned,
+// and the next one follows it.
+void TestRemplacementCarnet::numerosDeToutesLongueurs()
+{
+    const QString dossier = SauvegardesCarnet::Dossier(Chemin_);
+    QVERIFY(QDir().mkpath(dossier));
+    EcrireOctets(dossier + QStringLiteral("/peche.adr.000001.2026-01-01-000000.adr"), "petit numéro");
+    for (int n = 0; n < 10; ++n)
+        EcrireOctets(dossier + QStringLiteral("/peche.adr.123456789012345678901%1.2026-01-01-000000.adr").arg(n), "long");
+    EcrireOctets(Chemin_, Octets(Version(1)));
+    FichierFiches::Enregistrer(Chemin_, Version(2), {}, FichierFiches::Charger(Chemin_).Empreinte);
+
+    const QList<SauvegardesCarnet::TSauvegarde> liste = SauvegardesCarnet::Lister(Chemin_);
+    QCOMPARE(liste.size(), SauvegardesCarnet::NombreGardees);
+    QCOMPARE(liste.first().Numero, QStringLiteral("1234567890123456789020"));
+    QCOMPARE(LireOctets(liste.first().Chemin), Octets(Version(1)));
+    QCOMPARE(liste.last().Numero, QStringLiteral("1234567890123456789011"));
 }
 
 // The folder may be written and searched but not read (0300): the rename

@@ -90,6 +90,7 @@ private slots:
     void disquePlein();
     void copieDUneAutreExecution_data();
     void copieDUneAutreExecution();
+    void chaqueCopieProposee();
 };
 
 const QStringList BoutonsModifie{QStringLiteral("&Enregistrer ma version"), QStringLiteral("Quitter &sans enregistrer"),
@@ -450,6 +451,45 @@ void TestCarnetPartage::copieDUneAutreExecution()
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
     QVERIFY(banc.CopiesSecours().isEmpty());
+}
+
+// Two copies of two failed runs: each is offered, newest first; the one
+// kept for later outlives the other taken back and saved.
+void TestCarnetPartage::chaqueCopieProposee()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1);
+    QVERIFY(QDir().mkpath(banc.DossierSecours()));
+    const QByteArray origine = "carnet=" + QFile::encodeName(banc.CheminCarnet()).toPercentEncoding("/")
+        + "\nxxh3-128=5a10ef4cb6f22ee6e89c5df3558c64fd\n";
+    QStringList copies; // newest first
+    for (int n = 1; n <= 2; ++n) {
+        const QString copie = QDir(banc.DossierSecours()).filePath(QStringLiteral("peche.adr.2026-12-0%1-120100.adr").arg(n));
+        EcrireOctets(copie, n == 1 ? Fiche1Modifiee : FicheAutre);
+        EcrireOctets(copie + QStringLiteral(".origine"), origine);
+        QFile fichier(copie);
+        QVERIFY(fichier.open(QIODevice::ReadWrite)
+                && fichier.setFileTime(QDateTime(QDate(2026, 12, n), QTime(12, 1)), QFileDevice::FileModificationTime));
+        copies.prepend(copie);
+    }
+    banc.Demarrer();
+
+    banc.Repondre(1); // « Plus tard »
+    banc.Repondre(0); // « Reprendre cette copie »
+    OuvrirCarnet();
+    QCOMPARE(banc.Boites().size(), 2);
+    QVERIFY2(banc.Boites()[0].Texte.endsWith(copies[0]), qPrintable(banc.Boites()[0].Texte));
+    QVERIFY2(banc.Boites()[1].Texte.endsWith(copies[1]), qPrintable(banc.Boites()[1].Texte));
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai au soir"));
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 2);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee);
+    QCOMPARE(banc.CopiesSecours(), QStringList{copies[0]});
+
+    // Still offered at the next opening.
+    OuvrirCarnet();
+    QCOMPARE(banc.Boites().size(), 3);
+    QVERIFY2(banc.Boites()[2].Texte.endsWith(copies[0]), qPrintable(banc.Boites()[2].Texte));
 }
 
 GRAVOLIN_TESTS_FENETRES(TestCarnetPartage)

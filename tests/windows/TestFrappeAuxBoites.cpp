@@ -128,7 +128,8 @@ void TestFrappeAuxBoites::reponseIrreversible()
         const QByteArray copie = Fiche1 + Fiche1;
         QVERIFY(!CopieSecours::Ecrire(banc.CheminCarnet(),
                                       {reinterpret_cast<const TFiche *>(copie.constData()), 2}, {},
-                                      FichierFiches::Condensat({reinterpret_cast<const TFiche *>(Fiche1.constData()), 1}, {}))
+                                      {.Condensat = FichierFiches::Condensat(
+                                           {reinterpret_cast<const TFiche *>(Fiche1.constData()), 1}, {})})
                      .isEmpty());
         lettre = u'S';
     } else if (situation == QLatin1String("introuvable")) {

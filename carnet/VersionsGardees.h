@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The versions of a logbook kept in sauvegardes/, as "sauvegardes" lists
+// them and "restaurer N" finds them: one per distinct version, newest
+// first. Two names of one file (the version kept before the last
+// replacement by import is also a numbered backup) or two files of the
+// same bytes are one version.
+namespace VersionsGardees {
+
+struct TVersion {
+    QString Chemin;
+    QDateTime Quand; // when it was kept
+    qint64 Taille = 0;
+    bool AvantRemplacement = false;
+};
+
+QList<TVersion> Lister(const QString &carnet);
+
+// « gardée le 15/12/2026 à 08:38:39, 3 fiches (avant le dernier … ) »
+QString Decrire(const TVersion &version);
+
+}
