@@ -271,9 +271,11 @@ void TBanc::Ouvrir(TGenre choix)
     Ouvert_ = true;
     if (table.LectureEchouee())
         return;
-    const std::optional<CopieSecours::TCopie> copie = CopieSecours::Trouver(Chemin_);
-    if (!copie)
+    // The newest copy is offered first; the answer here stands for it.
+    const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(Chemin_);
+    if (copies.isEmpty())
         return;
+    const std::optional<CopieSecours::TCopie> copie = copies.front();
     ++CopiesOffertes;
     FichierFiches::TFiches fiches;
     try {
@@ -298,7 +300,7 @@ void TBanc::Ouvrir(TGenre choix)
     }
     switch (choix) {
     case TGenre::CopieReprise:
-        table.Reprendre(std::move(fiches));
+        table.Reprendre(std::move(fiches), *copie);
         CopieReprise_ = copie->Chemin;
         CopieAutreVersion_ = dit;
         if (modele != Copies_.end()) {
