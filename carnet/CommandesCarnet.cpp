@@ -383,9 +383,10 @@ int Restaurer(const TDemande &demande)
     QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
     // It is the logbook again: kept once, the next save keeps it anew. The
     // one kept apart stays until the next replacement.
-    if (!version.AvantRemplacement)
-        QFile::remove(version.Chemin);
-    avertissements << carnet.Elaguer();
+    // Left there, it is a second copy of the logbook among the ten: pruning
+    // now would push a distinct version out for it.
+    if (version.AvantRemplacement || QFile::remove(version.Chemin))
+        avertissements << carnet.Elaguer();
     Afficher(STDOUT_FILENO, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
                          .arg(numero)
                          .arg(Decrire(version), Cite(demande.Carnet),

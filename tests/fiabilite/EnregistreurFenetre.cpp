@@ -57,11 +57,12 @@ int main(int argc, char **argv)
 
     std::optional<CopieSecours::TCopie> reprise;
     if (std::strcmp(mode, "reprise") == 0) {
-        reprise = CopieSecours::Trouver(table.Chemin());
-        if (!reprise)
+        const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(table.Chemin());
+        if (copies.isEmpty())
             return Rapport(argv[3], "sans-copie-a-reprendre");
+        reprise = copies.front();
         try {
-            table.Reprendre(FichierFiches::Charger(reprise->Chemin).Fiches);
+            table.Reprendre(FichierFiches::Charger(reprise->Chemin).Fiches, *reprise);
         } catch (...) {
             return Rapport(argv[3], "copie-illisible");
         }
