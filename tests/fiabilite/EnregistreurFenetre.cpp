@@ -7,7 +7,10 @@
 // Writes to RAPPORT what the user would be told: "enregistre", "secours
 // PATH", "sans-copie" or "lecture-echouee"; "enregistre sans-version" when
 // the save said that the version before could not be kept.
+// GRAVOLIN_ECHEC_ALLOCATION=N makes the first allocation of N bytes or
+// more after the typing fail, as when memory runs out.
 
+#include "SupportEchecAllocation.h"
 #include "SupportVueFiche.h"
 
 #include "CopieSecours.h"
@@ -18,11 +21,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
 int Rapport(const char *chemin, const QByteArray &texte)
 {
+    // A failure not met on the way is not the report's.
+    EchouerProchaineAllocation(0);
     QFile fichier(QFile::decodeName(chemin));
     if (!fichier.open(QIODevice::WriteOnly) || fichier.write(texte + '\n') != texte.size() + 1)
         return 3;
@@ -32,6 +38,7 @@ int Rapport(const char *chemin, const QByteArray &texte)
 QByteArray Secours(const TTableFiches &table)
 {
     const QString copie = table.EcrireSecours();
+    EchouerProchaineAllocation(0);
     return copie.isEmpty() ? QByteArray("sans-copie") : "secours " + QFile::encodeName(copie);
 }
 
@@ -73,6 +80,8 @@ int main(int argc, char **argv)
     fenetre.Vue.Saisir({QStringLiteral("16/12/2026"), QStringLiteral("0,2"), QStringLiteral("Trois perches\r\nun sandre"),
                         QStringLiteral("Lac d'Annecy"), QStringLiteral("Brume")});
     table.MemoriserFiche();
+    if (const qsizetype taille = qEnvironmentVariableIntValue("GRAVOLIN_ECHEC_ALLOCATION"); taille > 0)
+        EchouerProchaineAllocation(static_cast<std::size_t>(taille));
 
     if (std::strcmp(mode, "secours") == 0)
         return Rapport(argv[3], Secours(table));
@@ -82,8 +91,13 @@ int main(int argc, char **argv)
         return Rapport(argv[3], Secours(table));
     }
     // What the copy held is in the logbook now, as the window does it.
-    if (reprise)
-        CopieSecours::Supprimer(*reprise);
+    if (reprise) {
+        try {
+            CopieSecours::Supprimer(*reprise);
+        } catch (const std::bad_alloc &) {
+            return Rapport(argv[3], "enregistre copie-restee");
+        }
+    }
     if (table.Avertissements().testFlag(FichierFiches::TAvertissement::VersionPrecedenteNonGardee))
         return Rapport(argv[3], "enregistre sans-version");
     return Rapport(argv[3], "enregistre");

@@ -31,21 +31,6 @@
 
 using OracleCarnet::TCondensat;
 
-#include "SupportCommande.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <map>
-#include <set>
-
-using OracleCarnet::TCondensat;
-
 namespace {
 
 // The calls that write, or open what will be written, on a path or a
@@ -155,7 +140,7 @@ public:
     void Remettre();
     TEtat Lire();
     std::set<TPoint> Lister(const TOperation &operation);
-    TFinEnfant Lancer(const TOperation &operation, const QStringList &strace);
+    TFinEnfant Lancer(const TOperation &operation, const QStringList &strace, const QList<QByteArray> &environnement = {});
     // What the command said on standard error in its last run.
     QByteArray Dit() const;
     // table: what the window held, as the run without faults wrote it.
@@ -236,14 +221,16 @@ TEtat TBalayage::Lire()
     return etat;
 }
 
-TFinEnfant TBalayage::Lancer(const TOperation &operation, const QStringList &strace)
+TFinEnfant TBalayage::Lancer(const TOperation &operation, const QStringList &strace, const QList<QByteArray> &environnement)
 {
-    QStringList arguments{QStringLiteral("timeout"), QStringLiteral("60"), QStringLiteral("strace"), QStringLiteral("-f"),
-                          QStringLiteral("-qq")};
-    arguments << strace << QStringLiteral("--") << operation.Arguments;
+    QStringList arguments{QStringLiteral("timeout"), QStringLiteral("60")};
+    if (!strace.isEmpty())
+        arguments << QStringLiteral("strace") << QStringLiteral("-f") << QStringLiteral("-qq") << strace << QStringLiteral("--");
+    arguments << operation.Arguments;
     if (qEnvironmentVariableIsSet("GRAVOLIN_BAVARD"))
         qInfo("%s", qPrintable(arguments.join(u' ')));
     TOptionsEnfant options;
+    options.Environnement = environnement;
     options.Erreurs = Travail_ + QStringLiteral("/dit");
     // LeakSanitizer stops the world with ptrace, which strace holds; the
     // leak checks are the other tests' job.
@@ -391,6 +378,8 @@ private slots:
     void initTestCase();
     void appels_data();
     void appels();
+    void allocations_data();
+    void allocations();
     void cleanupTestCase();
 
 private:
@@ -542,6 +531,45 @@ void TestPannesAppels::appels()
           qPrintable(operation.Nom), points.size(), qPrintable(resume.join(QStringLiteral(", "))), essais, echecsDits,
           restes, static_cast<double>(montre.elapsed()) / 1000.0);
     QVERIFY2(inconnus.isEmpty(), qPrintable(inconnus.join(u'\n')));
+}
+
+void TestPannesAppels::allocations_data()
+{
+    QTest::addColumn<QString>("mode");
+    for (const char *mode : {"enregistrer", "reprise", "secours"})
+        QTest::newRow(mode) << QString::fromLatin1(mode);
+}
+
+// The window's road with memory running out once, after the typing, at
+// each size from the smallest to the whole logbook's.
+void TestPannesAppels::allocations()
+{
+    QFETCH(QString, mode);
+    TBalayage &balayage = *Balayage_;
+    const TOperation operation{QStringLiteral("allocation-") + mode,
+                               {QStringLiteral(ENREGISTREUR_FENETRE), mode, balayage.Carnet(), balayage.Rapport()}};
+    balayage.Remettre();
+    const TEtat avant = balayage.Lire();
+    QCOMPARE(balayage.Lancer(operation, {}).Statut, 0);
+    const TEtat reussi = balayage.Lire();
+    const QByteArray rapportReussi = Lire(balayage.Rapport());
+    const QByteArray table = balayage
+                                 .Octets(rapportReussi.startsWith("secours ") ? QFile::decodeName(rapportReussi.mid(8))
+                                                                               : balayage.Carnet())
+                                 .value_or(QByteArray());
+    QStringList ecarts;
+    int dits = 0;
+    for (const int taille : {1, 16, 64, 256, 1024, 1280, 4096, 16384, 65536, 1 << 20}) {
+        balayage.Remettre();
+        const TFinEnfant fin = balayage.Lancer(operation, {}, {"GRAVOLIN_ECHEC_ALLOCATION=" + QByteArray::number(taille)});
+        const QByteArray rapport = Lire(balayage.Rapport());
+        if (rapport.split(' ').first() != rapportReussi.split(' ').first())
+            ++dits;
+        for (const TEcart &ecart : balayage.Verifier(operation, avant, reussi, table, fin, rapport))
+            ecarts << QStringLiteral("%1 at %2 bytes (report \"%3\"): %4").arg(ecart.Cle).arg(taille).arg(QString::fromUtf8(rapport), ecart.Texte);
+    }
+    qInfo("%s: 10 sizes, %d told a failure", qPrintable(operation.Nom), dits);
+    QVERIFY2(ecarts.isEmpty(), qPrintable(ecarts.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestPannesAppels)
