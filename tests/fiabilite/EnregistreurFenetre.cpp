@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -35,9 +36,10 @@ int Rapport(const char *chemin, const QByteArray &texte)
     return 0;
 }
 
-QByteArray Secours(const TTableFiches &table)
+// The copy taken back, if any, is the one a new copy takes over.
+QByteArray Secours(const TTableFiches &table, const std::optional<CopieSecours::TCopie> &reprise)
 {
-    const QString copie = table.EcrireSecours();
+    const QString copie = table.EcrireSecours(reprise ? reprise->Chemin : QString());
     EchouerProchaineAllocation(0);
     return copie.isEmpty() ? QByteArray("sans-copie") : "secours " + QFile::encodeName(copie);
 }
@@ -84,11 +86,11 @@ int main(int argc, char **argv)
         EchouerProchaineAllocation(static_cast<std::size_t>(taille));
 
     if (std::strcmp(mode, "secours") == 0)
-        return Rapport(argv[3], Secours(table));
+        return Rapport(argv[3], Secours(table, reprise));
     try {
         table.EnregistrerFiches();
     } catch (...) {
-        return Rapport(argv[3], Secours(table));
+        return Rapport(argv[3], Secours(table, reprise));
     }
     // What the copy held is in the logbook now, as the window does it.
     if (reprise) {

@@ -52,6 +52,11 @@ const std::vector<TDefautConnu> DefautsConnus{
     // it as the oldest: the version before the save is gone, said nowhere.
     {"liste-sauvegardes-echouee",
      "a kept-versions folder that cannot be listed for a moment: the version before is kept as number 1, then pruned"},
+    // restaurer removes the kept copy of the version it puts back; when
+    // that removal fails, the pruning counts the copy and removes the
+    // oldest distinct version instead, and the restore says it is done.
+    {"doublon-non-supprime",
+     "a restored version's kept copy that cannot be removed: the pruning drops a distinct version in its place"},
 };
 
 // The name a fault is known by, from the check it failed and the call made
@@ -61,6 +66,9 @@ QString Cle(const QString &controle, const QString &appel)
     if (controle.endsWith(QStringLiteral("/version-perdue")) && appel.contains(QStringLiteral("/sauvegardes"))
         && appel.contains(QStringLiteral("O_DIRECTORY")))
         return QStringLiteral("liste-sauvegardes-echouee");
+    if (controle.endsWith(QStringLiteral("/version-perdue")) && appel.contains(QStringLiteral(" unlink("))
+        && appel.contains(QStringLiteral("/sauvegardes/")))
+        return QStringLiteral("doublon-non-supprime");
     return controle;
 }
 
@@ -332,8 +340,8 @@ std::vector<TEcart> TBalayage::Verifier(const TOperation &operation, const TEtat
         if (fin.Statut > 0 && apres.Sortie && apres.Sortie != reussi.Sortie)
             ecart(QStringLiteral("sortie"), QStringLiteral("said it failed, and left a partial output"));
     }
-    // The copies there before stay, but for one the window took back and
-    // saved, or one a newer copy of the same logbook holds whole.
+    // The copies there before stay, but for the one the window took back:
+    // saved, or held whole by the new copy that takes it over.
     QString nouvelle;
     if (operation.Fenetre()) {
         if (rapport.isEmpty()) {
@@ -350,12 +358,12 @@ std::vector<TEcart> TBalayage::Verifier(const TOperation &operation, const TEtat
             ecart(QStringLiteral("dit-echoue"), QStringLiteral("could not read the logbook, yet changed the files"));
         }
     }
-    const bool repriseEnregistree = operation.Arguments.value(1) == QLatin1String("reprise") && rapport.startsWith("enregistre");
+    const bool reprise = operation.Arguments.value(1) == QLatin1String("reprise");
     for (const auto &[chemin, condensat] : avant.Copies) {
         const auto trouvee = apres.Copies.find(chemin);
         if (trouvee != apres.Copies.end() && trouvee->second == condensat)
             continue;
-        if (repriseEnregistree || (!nouvelle.isEmpty() && apres.Copies.count(nouvelle)))
+        if (reprise && (rapport.startsWith("enregistre") || (!nouvelle.isEmpty() && apres.Copies.count(nouvelle))))
             continue;
         ecart(QStringLiteral("copie-perdue"), QStringLiteral("the recovery copy %1 is gone or changed").arg(QFileInfo(chemin).fileName()));
     }
