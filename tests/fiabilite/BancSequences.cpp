@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -639,6 +640,8 @@ void TBanc::Verifier(TGenre genre, const std::optional<TCondensat> &avant)
         else if (genre == TGenre::Enregistrer || genre == TGenre::EchecEnregistrement || genre == TGenre::CopieReprise
                  || genre == TGenre::CopieGardee || genre == TGenre::CopieSupprimee)
             cle = QStringLiteral("enregistrement-elague");
+        else if (genre == TGenre::Restaurer)
+            cle = QStringLiteral("restaurer-elague");
         QStringList noms;
         for (const TCondensat &perdue : perdues) {
             noms << Court(perdue);
@@ -808,7 +811,10 @@ TResultat Rejouer(const std::vector<TEtape> &etapes)
         banc.Executer(etapes[i]);
         ++resultat.Comptes[static_cast<std::size_t>(etapes[i].Genre)];
         for (const TEcart &ecart : banc.Ecarts) {
-            if (ecart.Cle.isEmpty()) {
+            // A fault whose line went, once fixed, fails again.
+            const bool listee = std::any_of(DefautsConnus.begin(), DefautsConnus.end(),
+                                            [&](const TDefautConnu &d) { return ecart.Cle == QLatin1String(d.Cle); });
+            if (!listee) {
                 resultat.Ecart = ecart;
                 resultat.Index = static_cast<int>(i);
                 resultat.CopiesOffertes = banc.CopiesOffertes;

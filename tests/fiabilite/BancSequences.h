@@ -87,14 +87,12 @@ struct TDefautConnu {
     const char *Cle;
     const char *Quoi;
 };
-inline constexpr std::array<TDefautConnu, 5> DefautsConnus{{
-    {"copie-gardee-effacee", "a new recovery copy deletes one kept for later"},
+inline constexpr std::array<TDefautConnu, 2> DefautsConnus{{
     {"doublon-garde", "a version kept twice pushes a distinct one out of the ten"},
-    {"remplacement-echoue", "a failed replacement loses the version kept before"},
-    {"copie-sans-version", "a copy written again forgets the version it started from"},
-    // Found by this hunt, cause not yet known (seed 25, step 2220): ten
-    // distinct kept versions, yet one of the ten last is not among them.
-    {"enregistrement-elague", "a save prunes one of the ten most recent versions"},
+    // Seed 25, step 2002, after killed replacements left temporary files
+    // among the kept versions: no duplicate kept, yet one of the ten last
+    // versions gone.
+    {"restaurer-elague", "a restore prunes one of the ten most recent versions"},
 }};
 
 struct TConnu {

@@ -52,11 +52,6 @@ const std::vector<TDefautConnu> DefautsConnus{
     // it as the oldest: the version before the save is gone, said nowhere.
     {"liste-sauvegardes-echouee",
      "a kept-versions folder that cannot be listed for a moment: the version before is kept as number 1, then pruned"},
-    // restaurer removes the kept copy of the version it puts back; when
-    // that removal fails, the pruning counts the copy and removes the
-    // oldest distinct version instead, and the restore says it is done.
-    {"doublon-non-supprime",
-     "a restored version's kept copy that cannot be removed: the pruning drops a distinct version in its place"},
 };
 
 // The name a fault is known by, from the check it failed and the call made
@@ -66,9 +61,6 @@ QString Cle(const QString &controle, const QString &appel)
     if (controle.endsWith(QStringLiteral("/version-perdue")) && appel.contains(QStringLiteral("/sauvegardes"))
         && appel.contains(QStringLiteral("O_DIRECTORY")))
         return QStringLiteral("liste-sauvegardes-echouee");
-    if (controle.endsWith(QStringLiteral("/version-perdue")) && appel.contains(QStringLiteral(" unlink("))
-        && appel.contains(QStringLiteral("/sauvegardes/")))
-        return QStringLiteral("doublon-non-supprime");
     return controle;
 }
 
