@@ -96,8 +96,25 @@ TBilan Verifier(const QString &chemin)
     bilan.Fiches = static_cast<qint64>(lu.Fiches.size());
     bilan.FichesVides = std::count_if(lu.Fiches.begin(), lu.Fiches.end(), EstVide);
     bilan.OctetsApresDerniere = lu.Reste.size();
+    bilan.Reste = lu.Reste;
     bilan.Attentions = Attentions(chemin);
     return bilan;
+}
+
+QStringList LignesHexa(const QByteArray &octets, qint64 debut)
+{
+    QStringList lignes;
+    for (qsizetype i = 0; i < octets.size(); i += 16) {
+        const QByteArray morceau = octets.mid(i, 16);
+        QString lisibles;
+        for (const char octet : morceau)
+            lisibles += octet >= 0x20 && octet < 0x7f ? QChar(QLatin1Char(octet)) : QChar(u'.');
+        lignes << QStringLiteral("  %1  %2 |%3|")
+                      .arg(debut + i, 8, 16, QLatin1Char('0'))
+                      .arg(QString::fromLatin1(morceau.toHex(' ')), -47)
+                      .arg(lisibles);
+    }
+    return lignes;
 }
 
 }

@@ -12,6 +12,7 @@ struct TBilan {
     qint64 Fiches = 0;
     qint64 FichesVides = 0;
     qint64 OctetsApresDerniere = 0; // kept by every save, never read as an entry
+    QByteArray Reste;               // those bytes
     QStringList Attentions;         // who else can read the logbook
 };
 
@@ -27,5 +28,10 @@ void ParcourirCarnet(const QString &chemin, const FichierFiches::TLireFiches &li
 [[noreturn]] void RefuserLecture(const QString &chemin, const EInOutError &erreur);
 
 TBilan Verifier(const QString &chemin);
+
+// octets as hexdump -C shows them, sixteen a line, each line led by its
+// offset in the file (debut that of the first byte) and ended by the bytes
+// that are printable ASCII: "  00000a00  7f 41 … |.A…|".
+QStringList LignesHexa(const QByteArray &octets, qint64 debut);
 
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <xxhash.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -34,8 +36,9 @@ QString Probleme;
 QString ListeEnProbleme;
 std::mutex ProblemeProtege;
 
-// One line per logbook: "entries size path", the path percent-encoded so
-// that no name can break a line.
+// One line per logbook: "entries size path [told]", the path
+// percent-encoded so that no name can break a line; told is JetonReste() of
+// the trailing bytes the user was last told of.
 QString Fichier()
 {
     return DossierEtat() + QStringLiteral("/carnets");
@@ -120,14 +123,30 @@ std::optional<QList<QByteArray>> Lignes()
     return lignes;
 }
 
+// "100:0123456789abcdef": the count tells most changes at a glance, the
+// digest the others.
+QByteArray JetonReste(const QByteArray &reste)
+{
+    return QByteArray::number(reste.size()) + ':'
+        + QByteArray::number(qulonglong(XXH3_64bits(reste.constData(), std::size_t(reste.size()))), 16)
+              .rightJustified(16, '0');
+}
+
+bool EstDe(const QByteArray &ligne, const QByteArray &cle)
+{
+    const QList<QByteArray> champs = ligne.split(' ');
+    return champs.size() >= 3 && champs[2] == cle;
+}
+
 std::optional<TTrace> TraceDe(const QByteArray &ligne, const QByteArray &cle)
 {
     const QList<QByteArray> champs = ligne.split(' ');
-    if (champs.size() != 3 || champs[2] != cle)
+    if (champs.size() < 3 || champs.size() > 4 || champs[2] != cle)
         return std::nullopt;
     bool fichesLues = false;
     bool tailleLue = false;
-    TTrace trace{champs[0].toLongLong(&fichesLues), champs[1].toLongLong(&tailleLue)};
+    TTrace trace{champs[0].toLongLong(&fichesLues), champs[1].toLongLong(&tailleLue),
+                 champs.size() == 4 ? champs[3] : QByteArray()};
     if (!fichesLues || !tailleLue)
         return std::nullopt;
     return trace;
@@ -174,7 +193,9 @@ private:
 
 // Never fails the caller: a list that cannot be kept is told, and the
 // missing-logbook question is then asked of every missing logbook.
-void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noexcept
+// resteDit: the trailing bytes just told, else those told before are kept.
+void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille,
+           const std::optional<QByteArray> &resteDit = std::nullopt) noexcept
 {
     try {
         if (const int erreur = AppelsSysteme::CreerDossiers(DossierEtat()); erreur != 0) {
@@ -192,13 +213,19 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille) noex
         const std::optional<QList<QByteArray>> lignes = Lignes();
         if (!lignes)
             return;
-        if (TraceParmi(*lignes, cle) == TTrace{fiches, taille})
+        const std::optional<TTrace> avant = TraceParmi(*lignes, cle);
+        const TTrace trace{fiches, taille,
+                           resteDit ? JetonReste(*resteDit) : (avant ? avant->ResteDit : QByteArray())};
+        if (avant == trace)
             return;
-        QByteArray contenu = QByteArray::number(fiches) + ' ' + QByteArray::number(taille) + ' ' + cle + '\n';
+        QByteArray contenu = QByteArray::number(fiches) + ' ' + QByteArray::number(taille) + ' ' + cle;
+        if (!trace.ResteDit.isEmpty())
+            contenu += ' ' + trace.ResteDit;
+        contenu += '\n';
         // The logbooks seen last first; the oldest are forgotten.
         int gardees = 1;
         for (const QByteArray &ligne : *lignes)
-            if (!ligne.isEmpty() && !ligne.endsWith(' ' + cle) && ++gardees <= NombreRetenus)
+            if (!ligne.isEmpty() && !EstDe(ligne, cle) && ++gardees <= NombreRetenus)
                 contenu += ligne + '\n';
         // Written aside, flushed, then renamed: a crash or a power cut
         // leaves the old list whole.
@@ -277,6 +304,21 @@ FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent)
     }
     Noter(chemin, std::int64_t(carnet.Fiches.size()), carnet.Empreinte.Taille);
     return carnet;
+}
+
+bool ResteDejaDit(const QString &chemin, const QByteArray &reste)
+{
+    const std::optional<QList<QByteArray>> lignes = Lignes();
+    if (!lignes)
+        return false;
+    const std::optional<TTrace> trace = TraceParmi(*lignes, Cle(chemin));
+    return trace && trace->ResteDit == JetonReste(reste);
+}
+
+void NoterResteDit(const QString &chemin, std::size_t fiches, const FichierFiches::TEmpreinte &empreinte,
+                   const QByteArray &reste) noexcept
+{
+    Noter(chemin, std::int64_t(fiches), empreinte.Taille, reste);
 }
 
 void NoterEnregistrement(const QString &chemin, std::size_t fiches, const FichierFiches::TEmpreinte &empreinte) noexcept

@@ -16,6 +16,7 @@ namespace TraceCarnets {
 struct TTrace {
     std::int64_t Fiches = 0;
     std::int64_t Taille = 0;
+    QByteArray ResteDit; // the bytes after the last entry last told, by their count and digest
 
     bool operator==(const TTrace &) const = default;
 };
@@ -35,6 +36,14 @@ FichierFiches::TCarnetLu Charger(const QString &chemin, TSiAbsent siAbsent = TSi
 // otherwise. Then every missing logbook gets the question, its entries
 // unknown (ECarnetIntrouvable::FichesInconnues).
 QString ProblemeMemoire();
+
+// The bytes after the last whole entry of the logbook at chemin were told
+// to the user: a notice they need not see at every opening, only when those
+// bytes change. An unreadable list tells them again. Noted with the
+// logbook's entries and size, as a load notes them.
+bool ResteDejaDit(const QString &chemin, const QByteArray &reste);
+void NoterResteDit(const QString &chemin, std::size_t fiches, const FichierFiches::TEmpreinte &empreinte,
+                   const QByteArray &reste) noexcept;
 
 // After a save: the logbook at chemin now holds that many entries and bytes.
 void NoterEnregistrement(const QString &chemin, std::size_t fiches, const FichierFiches::TEmpreinte &empreinte) noexcept;

@@ -7,12 +7,14 @@
 #include "FichierFiches.h"
 #include "Gestionnaire.h"
 #include "MemoireCarnets.h"
+#include "TraceCarnets.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QStringList>
 
 namespace {
 
@@ -196,7 +198,8 @@ bool ChargerLeCarnet(TForm2 &carnet)
     }
     // Before any box: what a screen reader says behind it is this opening's.
     carnet.DirePosition();
-    DireMemoireEnPanne(&carnet);
+    if (!erreur.isEmpty() || !introuvable.isEmpty())
+        DireMemoireEnPanne(&carnet);
     if (!erreur.isEmpty()) {
         // The run-time library's box first, as for a save; then what it
         // means, in French.
@@ -219,13 +222,6 @@ bool ChargerLeCarnet(TForm2 &carnet)
         if (!LancerGestionnaire(&carnet, [&table] { table.ChargerFiches(TTableFiches::TCarnetNeuf{}); }))
             return true;
     }
-    if (const qsizetype reste = table.OctetsApresDerniere(); reste > 0) {
-        MontrerAvis(&carnet, QMessageBox::Information,
-                    QStringLiteral("Le carnet se termine par %1\u00A0octets qui ne forment pas une fiche entière "
-                                   "(une copie interrompue, peut-être)\u00A0: ils sont gardés tels quels à la fin "
-                                   "du fichier à chaque enregistrement.")
-                        .arg(reste));
-    }
     // Said now, not after a whole outing typed in vain.
     TCause cause;
     try {
@@ -233,16 +229,35 @@ bool ChargerLeCarnet(TForm2 &carnet)
     } catch (...) {
         cause = CauseEnCours();
     }
+    // Whatever this opening has to tell goes in one box, the warnings first.
+    QStringList avis;
     if (!cause.Quoi.isEmpty()) {
         carnet.PermettreSaisie(false);
-        MontrerAvis(&carnet, QMessageBox::Warning,
-                    QStringLiteral("Le carnet ne pourra pas être enregistré\u00A0: %1. Ses fiches sont affichées en "
-                                   "lecture seule, pour que rien de ce que vous taperiez ne soit perdu.\n\n%2, puis "
-                                   "rouvrez le carnet.\n\n%3")
-                        .arg(cause.Quoi, cause.QueFaire, QDir::toNativeSeparators(carnet.Chemin())));
-        // A recovery copy waits for a logbook that can take it.
-        return true;
+        avis << QStringLiteral("Le carnet ne pourra pas être enregistré\u00A0: %1. Ses fiches sont affichées en "
+                               "lecture seule, pour que rien de ce que vous taperiez ne soit perdu.\n\n%2, puis "
+                               "rouvrez le carnet.\n\n%3")
+                    .arg(cause.Quoi, cause.QueFaire, QDir::toNativeSeparators(carnet.Chemin()));
     }
+    // Harmless and kept, so told once, and again only if those bytes change.
+    if (!table.Reste().isEmpty() && !TraceCarnets::ResteDejaDit(carnet.Chemin(), table.Reste())) {
+        TraceCarnets::NoterResteDit(carnet.Chemin(), std::size_t(table.NbFiches()), table.Empreinte(), table.Reste());
+        avis << QStringLiteral("Le carnet se termine par %1\u00A0octets qui ne forment pas une fiche entière (une "
+                               "copie interrompue, peut-être)\u00A0: ils sont gardés tels quels à la fin du fichier à "
+                               "chaque enregistrement. Il n'y a rien à faire, et cet avis ne reviendra que si ces "
+                               "octets changent\u00A0; «\u00A0gravolin-carnet verifier\u00A0» les montre.")
+                    .arg(table.OctetsApresDerniere());
+    }
+    bool attention = !cause.Quoi.isEmpty();
+    if (const QString memoire = AvisMemoireEnPanne(); !memoire.isEmpty()) {
+        avis.insert(attention ? 1 : 0, memoire);
+        attention = true;
+    }
+    if (!avis.isEmpty())
+        MontrerAvis(&carnet, attention ? QMessageBox::Warning : QMessageBox::Information,
+                    avis.join(QStringLiteral("\n\n")));
+    // A recovery copy waits for a logbook that can take it.
+    if (!cause.Quoi.isEmpty())
+        return true;
     LancerGestionnaire(&carnet, [&carnet] { OffrirCopies(carnet); });
     return true;
 }

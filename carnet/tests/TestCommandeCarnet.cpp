@@ -270,6 +270,13 @@ void TestCommandeCarnet::verifierCompteEtDitSiLeCarnetSeLit_data()
     QTest::newRow("fiche incomplète au bout") << pleine + vide + pleine.left(100) << false << 0
                                               << QStringList{"Fiches\u00A0: 2", "Fiches vides\u00A0: 1",
                                                              "Octets après la dernière fiche entière\u00A0: 100"};
+    // The bytes themselves, where they lie in the file: what a notice of
+    // the window sends the user here to see.
+    QTest::newRow("octets après la dernière fiche montrés")
+        << pleine + vide + QByteArrayLiteral("Lac\0\x7f\xe9zzzzzzzzzzzzz") << false << 0
+        << QStringList{"Octets après la dernière fiche entière\u00A0: 19",
+                       "  00000a00  4c 61 63 00 7f e9 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a |Lac...zzzzzzzzzz|",
+                       "  00000a10  7a 7a 7a" + QString(39, u' ') + " |zzz|"};
     QTest::newRow("illisible") << QByteArray() << true << 1 << QStringList{"Lisible\u00A0: non"};
 }
 

@@ -8,6 +8,7 @@
 #include "Gestionnaire.h"
 #include "SupportOctets.h"
 #include "TitreApplication.h"
+#include "TraceCarnets.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "VerrouCarnet.h"
@@ -102,6 +103,7 @@ private slots:
     void quitterSansEnregistrer();
     void carnetNonModifieSortSansQuestion();
     void carnetProtegeDitALOuverture();
+    void avisDUneOuvertureEnUneBoite();
     void chargementRefuseMontreLaBoiteAvantDeCacherLAccueil();
 };
 
@@ -421,6 +423,51 @@ void TestErreurs::carnetProtegeDitALOuverture()
     QCOMPARE(banc.Boites().size(), 1);
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
     QVERIFY(banc.CopiesSecours().isEmpty());
+}
+
+// Read-only, bytes after the last entry, a list of logbooks that cannot be
+// kept: one box, the warnings first; bytes told are not told again.
+void TestErreurs::avisDUneOuvertureEnUneBoite()
+{
+    TBanc banc;
+    banc.EcrireCarnet(Fiche1 + "reste");
+    Permissions(banc.CheminCarnet(), LectureSeule);
+    banc.Demarrer();
+    const QString chemin = QDir::toNativeSeparators(banc.CheminCarnet());
+    // The parts of the one box of an opening, "" if not one warning.
+    const auto ouvrir = [&banc] {
+        const qsizetype avant = banc.Boites().size();
+        OuvrirCarnet();
+        Cliquer(Form2->Quitter);
+        if (banc.Boites().size() != avant + 1 || banc.Boites().back().Icone != QMessageBox::Warning
+            || FenetresVisibles() != QStringList{TitreAccueil})
+            return QStringList();
+        return banc.Boites().back().Texte.split(QStringLiteral("\n\n"));
+    };
+    const auto commence = [](const QStringList &parties, qsizetype i, const char *debut) {
+        return i < parties.size() && parties[i].startsWith(QString::fromUtf8(debut));
+    };
+
+    QStringList parties = ouvrir();
+    QVERIFY2(parties.size() == 4 && commence(parties, 0, "Le carnet ne pourra pas être enregistré")
+                 && parties[2] == chemin && commence(parties, 3, "Le carnet se termine par 5\u00A0octets"),
+             qPrintable(parties.join(u'|')));
+
+    parties = ouvrir();
+    QVERIFY2(parties.size() == 3 && parties[2] == chemin, qPrintable(parties.join(u'|')));
+
+    // Other bytes, and a list that can no longer be kept.
+    const QString verrou = TraceCarnets::DossierEtat() + QStringLiteral("/carnets.verrou");
+    Permissions(banc.CheminCarnet(), DossierOuvert);
+    banc.EcrireCarnet(Fiche1 + "autre reste");
+    Permissions(banc.CheminCarnet(), LectureSeule);
+    Permissions(verrou, LectureSeule);
+    parties = ouvrir();
+    QVERIFY2(parties.size() == 6 && commence(parties, 0, "Le carnet ne pourra pas être enregistré")
+                 && parties[2] == chemin && commence(parties, 3, "Le Gravolin ne peut pas se souvenir de ses carnets")
+                 && commence(parties, 4, "Rendez ce dossier modifiable")
+                 && commence(parties, 5, "Le carnet se termine par 11\u00A0octets"),
+             qPrintable(parties.join(u'|')));
 }
 
 void TestErreurs::chargementRefuseMontreLaBoiteAvantDeCacherLAccueil()

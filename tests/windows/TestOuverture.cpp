@@ -298,6 +298,7 @@ void TestOuverture::listeDesCarnetsEnTube()
     QVERIFY(!QFile::exists(banc.CheminCarnet()));
 }
 
+// Harmless and kept: told once, and again only when those bytes change.
 void TestOuverture::octetsApresLaDerniereFiche()
 {
     TBanc banc;
@@ -306,17 +307,42 @@ void TestOuverture::octetsApresLaDerniereFiche()
     banc.Demarrer();
     Cliquer(Form1->Button1);
     QCOMPARE(banc.Boites().size(), 1);
-    const TBoiteVue &avis = banc.Boites().front();
+    const TBoiteVue avis = banc.Boites().front();
     QCOMPARE(avis.Icone, QMessageBox::Information);
     QVERIFY(avis.OkSeul);
     QCOMPARE(avis.Texte, QStringLiteral("Le carnet se termine par 100\u00A0octets qui ne forment pas une fiche entière "
                                         "(une copie interrompue, peut-être)\u00A0: ils sont gardés tels quels à la "
-                                        "fin du fichier à chaque enregistrement."));
+                                        "fin du fichier à chaque enregistrement. Il n'y a rien à faire, et cet avis ne "
+                                        "reviendra que si ces octets changent\u00A0; «\u00A0gravolin-carnet "
+                                        "verifier\u00A0» les montre."));
     QCOMPARE(avis.FenetresVisibles, (QStringList{TitreAccueil, TitreCarnet}));
     Modifier();
     Cliquer(Form2->Quitter);
     QCOMPARE(banc.Boites().size(), 1);
     QCOMPARE(LireOctets(banc.CheminCarnet()), Fiche1Modifiee + reste);
+
+    // Saved since, the same bytes: nothing more to tell.
+    Cliquer(Form1->Button1);
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    Cliquer(Form2->Quitter);
+    QCOMPARE(banc.Boites().size(), 1);
+
+    // As many bytes, but others: told again, and once.
+    banc.EcrireCarnet(Fiche1 + QByteArray(100, '\x01'));
+    for (int ouverture = 0; ouverture < 2; ++ouverture) {
+        Cliquer(Form1->Button1);
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        Cliquer(Form2->Quitter);
+    }
+    QCOMPARE(banc.Boites().size(), 2);
+    QCOMPARE(banc.Boites().back().Texte, avis.Texte);
+
+    // Remembered with the bytes told, the logbook is still missed when gone.
+    QVERIFY(QFile::remove(banc.CheminCarnet()));
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 3);
+    QVERIFY2(banc.Boites().back().Texte.contains(QStringLiteral("est introuvable\u00A0; il contenait 1\u00A0fiche")),
+             qPrintable(banc.Boites().back().Texte));
 }
 
 void TestOuverture::avertissementApresEnregistrement()
