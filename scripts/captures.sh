@@ -1,7 +1,8 @@
 #!/bin/sh
 # Starts the real program on a virtual screen (Xvfb, with openbox as window
 # manager), walks through its three windows as a user would, and writes a
-# picture of each: accueil.png, apropos.png, carnet.png. The logbook, one
+# picture of each: accueil.png, apropos.png, carnet.png, and the logbook
+# window enlarged by half, carnet-agrandi.png. The logbook, one
 # entry written here, lives in a temporary home removed at the end; the walk
 # ends with a change typed, "&Quitter" twice, and the change in the file.
 # Usage: captures.sh [program [output folder]]
@@ -88,6 +89,10 @@ xdotool windowactivate --sync "$accueil" key g
 attendre 20 fenetre '^Gravolin$' || echec "pas de fenêtre du carnet"
 carnet=$id
 photographier "$carnet" carnet.png
+# Enlarged by half: the fields take the room, labels and buttons keep theirs.
+eval "$(xdotool getwindowgeometry --shell "$carnet")"
+xdotool windowmove --sync "$carnet" 0 0 windowsize --sync "$carnet" $((WIDTH * 3 / 2)) $((HEIGHT * 3 / 2))
+photographier "$carnet" carnet-agrandi.png
 # The focus starts in "Résultats"; Tab leaves it for the five buttons,
 # then "Date", where the text typed goes at the end.
 xdotool windowactivate --sync "$carnet"
