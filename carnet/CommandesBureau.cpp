@@ -53,7 +53,7 @@ int OuvrirTableur(const TDemande &demande)
 {
     const QString nom = NomLibre();
     // Where one fishes is no one else's business: 0600, whatever the umask.
-    TSortieCarnet sortie(nom, 0600);
+    TSortieCarnet sortie(nom);
     const QStringList avertissements = OdsCarnet::Ecrire(demande.Carnet, sortie);
     sortie.Terminer();
     std::fputs(qPrintable(QStringLiteral("Carnet écrit dans %1. Pour y rapporter vos modifications\u00A0: gravolin-carnet "

@@ -197,9 +197,13 @@ int Exporter(const TDemande &demande)
         TSortieCarnet sortie(demande.Sortie);
         const QStringList avertissements = format == u"ods" ? OdsCarnet::Ecrire(demande.Carnet, sortie)
                                                             : XlsxCarnet::Ecrire(demande.Carnet, sortie);
-        sortie.Terminer();
+        // Worded before the rename: once the export is in place, nothing
+        // may fail and turn it into a failure.
+        QByteArray messages;
         for (const QString &avertissement : avertissements)
-            Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1.").arg(avertissement));
+            messages += QStringLiteral("gravolin-carnet\u00A0: %1.\n").arg(avertissement).toUtf8();
+        sortie.Terminer();
+        Affichage::Ecrire(STDERR_FILENO, QByteArrayView(messages));
         return 0;
     }
     const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
@@ -208,12 +212,14 @@ int Exporter(const TDemande &demande)
         JsonCarnet::Ecrire(fiches, sortie);
     else
         CsvCarnet::Ecrire(fiches, separateur, sortie);
+    const QByteArray bilan = demande.Silencieux
+        ? QByteArray()
+        : QStringLiteral("%1 %2 vers %3.\n")
+              .arg(Fiches(static_cast<qsizetype>(fiches.size())),
+                   fiches.size() <= 1 ? QStringLiteral("exportée") : QStringLiteral("exportées"), sortie.Nom())
+              .toUtf8();
     sortie.Terminer();
-    if (!demande.Silencieux)
-        Afficher(STDERR_FILENO, QStringLiteral("%1 %2 vers %3.")
-                                    .arg(Fiches(static_cast<qsizetype>(fiches.size())),
-                                         fiches.size() <= 1 ? QStringLiteral("exportée") : QStringLiteral("exportées"),
-                                         sortie.Nom()));
+    Affichage::Ecrire(STDERR_FILENO, QByteArrayView(bilan));
     return 0;
 }
 

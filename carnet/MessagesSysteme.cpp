@@ -42,6 +42,11 @@ QString TexteErreur(int numeroErreur)
 
 QString TexteErreur(const EInOutError &erreur)
 {
+    if (erreur.Issue().Genre == TIssue::ProprietaireNonRendu)
+        return QStringLiteral("le fichier appartient à un autre utilisateur, à qui ce programme ne peut pas le rendre : "
+                              "lancez la commande sous son nom");
+    if (erreur.Issue().Genre == TIssue::Systeme)
+        return TexteErreur(erreur.Issue().Errno);
     // The core's errors carry the classic messages of the window's box.
     static const QHash<QString, QString> Traductions{
         {QStringLiteral("File not found"), QStringLiteral("fichier introuvable")},

@@ -2,6 +2,8 @@
 
 #include "AppelsSysteme.h"
 #include "CarnetPris.h"
+#include "EInOutError.h"
+#include "EcritureDurable.h"
 #include "ERefusCarnet.h"
 #include "IdentiteCarnet.h"
 #include "MessagesSysteme.h"
@@ -10,9 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SauvegardeAvantRemplacement {
@@ -26,41 +28,37 @@ TGarde::TGarde(const QString &carnet, const QString &gardee)
     : Garde_(Chemin(carnet))
 {
     const QString dossier = QFileInfo(Garde_).absolutePath();
-    const auto refuser = [&](int erreur) { RefuserSansVersionGardee(dossier, erreur); };
-    if (const int erreur = AppelsSysteme::CreerDossiers(dossier))
-        refuser(erreur);
-    const QString temporaire = dossier + QStringLiteral("/.") + QFileInfo(Garde_).fileName() + QStringLiteral(".tmp-")
-        + QString::number(QRandomGenerator::global()->generate(), 36);
-    const QByteArray source = QFile::encodeName(gardee);
-    const QByteArray cible = QFile::encodeName(temporaire);
-    // A second name for the same bytes costs nothing; a copy where the
-    // file system has no links.
-    if (::link(source.constData(), cible.constData()) != 0) {
-        if (!QFile::copy(QFile::decodeName(source), temporaire))
-            refuser(errno != 0 ? errno : EIO);
-        QFile::setPermissions(temporaire, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    Temporaire_ = temporaire;
+    const auto refuserSi = [&](const TIssue &issue) {
+        if (!issue.Reussie())
+            RefuserSansVersionGardee(dossier, issue.Genre == TIssue::Systeme ? issue.Errno : EPERM);
+    };
+    struct stat etat {};
+    const AppelsSysteme::TDescripteur source = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(gardee), etat);
+    if (!source.EstOuvert())
+        refuserSi(TIssue::DepuisErrno(errno != 0 ? errno : EIO));
+    // Made for the logbook's owner, whoever replaces it.
+    refuserSi(TIssue::DepuisErrno(AppelsSysteme::CreerDossiersDe(dossier, etat)));
+    // Written whole and flushed now, put in place only by Poser(): the
+    // writer's hidden name is one the next write in the folder clears if
+    // this one is killed.
+    Ecriture_ = std::make_unique<TEcritureDurable>(Garde_);
+    Ecriture_->DonnerA(etat.st_uid, etat.st_gid);
+    refuserSi(Ecriture_->Ouvrir());
+    refuserSi(Ecriture_->Copier(source.Fd()));
+    refuserSi(Ecriture_->Preparer());
 }
 
-TGarde::~TGarde()
-{
-    if (!Temporaire_.isEmpty())
-        ::unlink(QFile::encodeName(Temporaire_).constData());
-}
+TGarde::~TGarde() = default;
 
 QString TGarde::Poser() noexcept
 {
-    const int resultat = ::rename(QFile::encodeName(Temporaire_).constData(), QFile::encodeName(Garde_).constData());
-    const int erreur = errno;
-    if (resultat == 0) {
-        Temporaire_.clear();
+    const TIssue issue = Ecriture_->Remplacer();
+    if (issue.Reussie())
         return {};
-    }
     try {
         return QStringLiteral("la version remplacée n'a pas pu prendre le nom %1 (%2)\u00A0; elle reste parmi les "
                               "sauvegardes numérotées")
-            .arg(MessagesSysteme::Cite(Garde_), MessagesSysteme::TexteErreur(erreur));
+            .arg(MessagesSysteme::Cite(Garde_), MessagesSysteme::TexteErreur(EInOutError::Depuis(issue)));
     } catch (...) {
         return {};
     }

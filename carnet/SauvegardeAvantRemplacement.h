@@ -1,6 +1,10 @@
 #pragma once
 
+#include "EcritureDurable.h"
+
 #include <QString>
+
+#include <memory>
 
 // The version that "importer --remplacer" replaces, kept in sauvegardes/
 // under a name of its own ("peche.adr.avant-remplacement.adr") as well as
@@ -16,7 +20,7 @@ public:
     // replaced, under a hidden name beside the kept one; ERefusCarnet when
     // it cannot, so that nothing is replaced without it.
     TGarde(const QString &carnet, const QString &gardee);
-    // Removes the hidden name unless Poser() put it in place.
+    // Leaves nothing behind unless Poser() put it in place.
     ~TGarde();
     TGarde(const TGarde &) = delete;
     TGarde &operator=(const TGarde &) = delete;
@@ -27,7 +31,7 @@ public:
 
 private:
     QString Garde_;
-    QString Temporaire_;
+    std::unique_ptr<TEcritureDurable> Ecriture_;
 };
 
 }

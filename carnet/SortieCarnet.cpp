@@ -3,12 +3,12 @@
 #include "Affichage.h"
 #include "AppelsSysteme.h"
 #include "CheminReel.h"
+#include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "MessagesSysteme.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,24 +22,9 @@ bool EstSortieStandard(const QString &chemin)
     return chemin.isEmpty() || chemin == u"-" || chemin == u"/dev/stdout";
 }
 
-// A name no user file would have, beside the target, so that the rename
-// stays on one file system.
-int CreerTemporaire(const QString &cible, QString &chemin, unsigned droits)
-{
-    const QFileInfo info(cible);
-    for (int essai = 0; essai < 100; ++essai) {
-        chemin = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-")
-            + QString::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, droits);
-        if (fd >= 0 || errno != EEXIST)
-            return fd >= 0 ? fd : -errno;
-    }
-    return -EEXIST;
 }
 
-}
-
-TSortieCarnet::TSortieCarnet(const QString &chemin, unsigned droits)
+TSortieCarnet::TSortieCarnet(const QString &chemin)
     : Nom_(chemin)
 {
     if (EstSortieStandard(chemin)) {
@@ -59,23 +44,17 @@ TSortieCarnet::TSortieCarnet(const QString &chemin, unsigned droits)
         Propre_ = true;
         return;
     }
-    Cible_ = CheminReel::Cible(chemin);
-    Remplace_ = QFileInfo::exists(Cible_);
-    const int fd = CreerTemporaire(Cible_, Temporaire_, droits);
-    if (fd < 0) {
-        Temporaire_.clear();
-        Echouer(-fd);
-    }
-    Fd_ = fd;
-    Propre_ = true;
+    // It holds what the logbook holds: as private as a new logbook.
+    Fichier_ = std::make_unique<TEcritureDurable>(CheminReel::Cible(chemin), 0600);
+    if (const TIssue issue = Fichier_->Ouvrir(); !issue.Reussie())
+        Echouer(issue);
+    Fd_ = Fichier_->Fd();
 }
 
 TSortieCarnet::~TSortieCarnet()
 {
     if (Propre_ && Fd_ >= 0)
         ::close(Fd_);
-    if (!Temporaire_.isEmpty())
-        ::unlink(QFile::encodeName(Temporaire_).constData());
 }
 
 void TSortieCarnet::Ecrire(QByteArrayView octets)
@@ -87,27 +66,27 @@ void TSortieCarnet::Ecrire(QByteArrayView octets)
 
 void TSortieCarnet::Terminer()
 {
-    if (Temporaire_.isEmpty()) {
+    if (!Fichier_) {
         // A device may take the data only now; a terminal or a pipe has
         // nothing to flush (EINVAL).
         if (::fsync(Fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
             Echouer(errno);
         return;
     }
-    // Flushed before it replaces a file: after a power cut the old file or
-    // the whole new one is there, never an empty one. A new file has no
-    // older version to lose.
-    if (Remplace_ && ::fsync(Fd_) != 0)
-        Echouer(errno);
-    const int fd = Fd_;
-    Fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-        Echouer(errno);
-    if (::rename(QFile::encodeName(Temporaire_).constData(), QFile::encodeName(Cible_).constData()) != 0)
-        Echouer(errno);
-    Temporaire_.clear();
-    // The rename is done: the export is there, whatever the folder's sync says.
-    (void)AppelsSysteme::SynchroniserDossier(QFileInfo(Cible_).absolutePath());
+    if (const TIssue issue = Fichier_->Preparer(); !issue.Reussie())
+        Echouer(issue);
+    // The rename is the export's one step: once it is done, the export is
+    // there, whatever the folder's flush says.
+    if (const TIssue issue = Fichier_->Remplacer(); !issue.Reussie())
+        Echouer(issue);
+}
+
+void TSortieCarnet::Echouer(const TIssue &issue) const
+{
+    if (issue.Genre == TIssue::Systeme)
+        Echouer(issue.Errno);
+    throw ERefusCarnet(QStringLiteral("écriture de %1 impossible\u00A0: %2")
+                           .arg(MessagesSysteme::Cite(Nom_), MessagesSysteme::TexteErreur(EInOutError::Depuis(issue))));
 }
 
 QString TSortieCarnet::Nom() const

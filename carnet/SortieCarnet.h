@@ -1,18 +1,21 @@
 #pragma once
 
+#include "EcritureDurable.h"
 #include "FluxSortie.h"
 
 #include <QString>
 
+#include <memory>
+
 // The target of an export. "-" (or nothing) is standard output; a regular
-// file or a new path is replaced in one step when Terminer() is reached,
+// file or a new path is replaced in one step when Terminer() is reached
+// (the file's owner and mode kept, a new one private like the logbook),
 // and left as it was otherwise; anything else that exists (a device, a
 // FIFO, a terminal) is written directly, never replaced. A reader gone
 // throws ELecteurParti; every other failure ERefusCarnet.
 class TSortieCarnet : public TFlux {
 public:
-    // A new file has the permissions droits, less the umask.
-    explicit TSortieCarnet(const QString &chemin, unsigned droits = 0666);
+    explicit TSortieCarnet(const QString &chemin);
     ~TSortieCarnet() override;
     TSortieCarnet(const TSortieCarnet &) = delete;
     TSortieCarnet &operator=(const TSortieCarnet &) = delete;
@@ -24,11 +27,10 @@ public:
 
 private:
     [[noreturn]] void Echouer(int erreur) const;
+    [[noreturn]] void Echouer(const TIssue &issue) const;
 
-    QString Nom_;        // as the user gave it, for messages
-    QString Cible_;      // the file replaced, a link's target
-    QString Temporaire_; // empty unless replacing
+    QString Nom_; // as the user gave it, for messages
+    std::unique_ptr<TEcritureDurable> Fichier_; // when a file is replaced or made
     int Fd_ = -1;
     bool Propre_ = false; // our own descriptor, to close
-    bool Remplace_ = false; // an older file is there
 };

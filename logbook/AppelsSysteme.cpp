@@ -118,4 +118,21 @@ int CreerDossiers(const QString &dossier)
     return ::mkdir(chemin.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
+int CreerDossiersDe(const QString &dossier, const struct stat &carnet)
+{
+    const QByteArray chemin = QFile::encodeName(dossier);
+    struct stat etat {};
+    if (::stat(chemin.constData(), &etat) == 0)
+        return 0;
+    if (const int erreur = CreerDossiers(dossier))
+        return erreur;
+    if ((carnet.st_uid != ::geteuid() || carnet.st_gid != ::getegid())
+        && ::chown(chemin.constData(), carnet.st_uid, carnet.st_gid) != 0) {
+        const int erreur = errno;
+        ::rmdir(chemin.constData());
+        return erreur;
+    }
+    return 0;
+}
+
 }

@@ -73,5 +73,9 @@ int SynchroniserDossier(const QString &dossier);
 // Makes dossier and the folders above it that are missing, each private
 // to the user (0700), as the XDG rules ask for the folders a program makes.
 int CreerDossiers(const QString &dossier);
+// The same for a folder beside a logbook (sauvegardes/): the last folder,
+// when made, goes to the logbook's owner and group, whoever runs the
+// program. ProprietaireNonRendu's EPERM when it cannot.
+int CreerDossiersDe(const QString &dossier, const struct stat &carnet);
 
 }

@@ -29,7 +29,21 @@ EInOutError::EInOutError(const std::string &message)
 {
 }
 
+EInOutError EInOutError::Depuis(const TIssue &issue)
+{
+    EInOutError erreur = issue.Genre == TIssue::Systeme ? DepuisErrno(issue.Errno) : EInOutError(AccesRefuse);
+    erreur.Issue_ = issue;
+    return erreur;
+}
+
 EInOutError EInOutError::DepuisErrno(int numeroErreur)
+{
+    EInOutError erreur = Classique(numeroErreur);
+    erreur.Issue_ = TIssue::DepuisErrno(numeroErreur);
+    return erreur;
+}
+
+EInOutError EInOutError::Classique(int numeroErreur)
 {
     switch (numeroErreur) {
     case ENOENT:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IssueFichier.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -22,9 +24,17 @@ public:
 
     // Builds the error for a failed system call from its errno value.
     static EInOutError DepuisErrno(int numeroErreur);
+    // The same for what a file operation gave (a refusal of the program's
+    // own is "File access denied").
+    static EInOutError Depuis(const TIssue &issue);
 
     QString Message() const;
+    // What failed, for the French words of gravolin-carnet and of the
+    // window's explanations: the message is the classic one.
+    const TIssue &Issue() const { return Issue_; }
 
 private:
     EInOutError(const std::string &message);
+    static EInOutError Classique(int numeroErreur);
+    TIssue Issue_;
 };

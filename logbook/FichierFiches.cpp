@@ -4,8 +4,8 @@
 #include "CheminReel.h"
 #include "ECarnetModifie.h"
 #include "EInOutError.h"
+#include "EcritureDurable.h"
 #include "SauvegardesCarnet.h"
-#include "TemporairesCarnet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +64,12 @@ void Verifier(int numeroErreur)
 {
     if (numeroErreur != 0)
         throw EInOutError::DepuisErrno(numeroErreur);
+}
+
+void VerifierIssue(const TIssue &issue)
+{
+    if (!issue.Reussie())
+        throw EInOutError::Depuis(issue);
 }
 
 // Room for nombre entries that the read is about to fill, so not blanked
@@ -192,28 +198,17 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
 
     // Prepare: the new version, whole and on disk under a name of its own.
     const QString reel = CheminReel::Cible(chemin);
-    const QString dossier = QFileInfo(reel).absolutePath();
-    Verifier(AppelsSysteme::CreerDossiers(dossier));
+    Verifier(AppelsSysteme::CreerDossiers(QFileInfo(reel).absolutePath()));
     const QByteArray nomReel = QFile::encodeName(reel);
     const std::optional<struct stat> ancien = VerifierRemplacable(nomReel);
 
-    TemporairesCarnet::TTemporaire temporaire(reel);
-    TDescripteur descripteur(temporaire.Ouvrir());
-    Verifier(descripteur.EstOuvert() ? 0 : errno);
-    const int fd = descripteur.Fd();
-    // The new version keeps the permissions the user gave the old one; a
-    // refusal leaves the private ones of a new logbook.
-    if (ancien)
-        static_cast<void>(::fchmod(fd, ancien->st_mode & 07777));
-    AppelsSysteme::TEcritureVersDisque ecriture(fd);
-    produire([&ecriture](std::span<const TFiche> fiches) { Verifier(ecriture.Ecrire(fiches.data(), fiches.size_bytes())); });
-    Verifier(ecriture.Ecrire(reste.data(), std::size_t(reste.size())));
-    Verifier(::fsync(fd) == 0 ? 0 : errno);
-    struct stat ecrit {};
-    Verifier(::fstat(fd, &ecrit) == 0 ? 0 : errno);
-    Verifier(temporaire.Nommer(fd));
-    Verifier(descripteur.Fermer());
-    const QByteArray nomTemporaire = temporaire.Chemin();
+    TEcritureDurable ecriture(reel);
+    VerifierIssue(ecriture.Ouvrir());
+    produire([&ecriture](std::span<const TFiche> fiches) {
+        VerifierIssue(ecriture.Ecrire(fiches.data(), fiches.size_bytes()));
+    });
+    VerifierIssue(ecriture.Ecrire(reste.data(), std::size_t(reste.size())));
+    VerifierIssue(ecriture.Preparer());
 
     // Commit: checked again at the last moment (the write may have taken a
     // while), the old version kept, then the one step that replaces it.
@@ -223,26 +218,24 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
     QString sauvegarde;
     if (ancien && !dejaGardee && (sauvegarde = SauvegardesCarnet::Ajouter(reel, std::time(nullptr))).isEmpty())
         avertissements |= TAvertissement::VersionPrecedenteNonGardee;
-    if (::rename(nomTemporaire.constData(), nomReel.constData()) != 0) {
-        const int erreur = errno;
+    TBilanEnregistrement bilan;
+    if (const TIssue issue = ecriture.Remplacer(); !issue.Reussie()) {
         // The logbook stays as it was: a backup of it would be its twin.
         if (!sauvegarde.isEmpty())
             ::unlink(QFile::encodeName(sauvegarde).constData());
-        Verifier(erreur);
+        VerifierIssue(issue);
     }
-    temporaire.Abandonner();
 
     // After: the new file is the logbook. Its identity is taken now, as
-    // the rename changed it; what fails from here is only told.
-    TBilanEnregistrement bilan;
+    // the rename changed it; what fails from here is only told, and
+    // nothing here throws or needs memory it has not got.
     struct stat renomme {};
-    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecrit);
-    if (AppelsSysteme::SynchroniserDossier(dossier) != 0)
+    bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecriture.Etat());
+    if (!ecriture.DossierSynchronise())
         avertissements |= TAvertissement::DossierNonSynchronise;
     // A caller that kept the version itself prunes once it is done.
     if (!dejaGardee && !SauvegardesCarnet::Elaguer(reel))
         avertissements |= TAvertissement::SauvegardesNonElaguees;
-    TemporairesCarnet::RetirerAbandonnes(reel);
     bilan.Avertissements = avertissements;
     return bilan;
 }

@@ -136,6 +136,12 @@ int Copier(const QString &carnet, const QString &chemin)
     AppelsSysteme::TDescripteur copie(::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!copie.EstOuvert())
         return errno;
+    // The logbook's owner's, whoever saves it.
+    if ((etat.st_uid != ::geteuid() || etat.st_gid != ::getegid()) && ::fchown(copie.Fd(), etat.st_uid, etat.st_gid) != 0) {
+        const int erreur = errno;
+        ::unlink(nom.constData());
+        return erreur;
+    }
     std::vector<char> tampon(std::size_t(1) << 20);
     int erreur = 0;
     for (;;) {
@@ -160,7 +166,13 @@ int Copier(const QString &carnet, const QString &chemin)
 QString Lier(const TIdentiteCarnet &carnet, std::time_t quand, int &erreur)
 {
     const QString dossier = carnet.DossierSauvegardes();
-    if ((erreur = AppelsSysteme::CreerDossiers(dossier)) != 0)
+    // Created for the logbook's owner, whoever saves it.
+    struct stat etat {};
+    if (::stat(QFile::encodeName(carnet.Chemin()).constData(), &etat) != 0) {
+        erreur = errno;
+        return {};
+    }
+    if ((erreur = AppelsSysteme::CreerDossiersDe(dossier, etat)) != 0)
         return {};
     const auto existantes = Numerotees(carnet);
     const QByteArray source = QFile::encodeName(carnet.Chemin());

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,12 @@ private slots:
     void sortieVersUnTube();
     void echecDitPourquoiSansTuerLaCommande_data();
     void echecDitPourquoiSansTuerLaCommande();
+    void echecApresLeRenommageNEstPasUnEchec_data();
+    void echecApresLeRenommageNEstPasUnEchec();
+    void ecritureTueeNettoyeeParLaSuivante_data();
+    void ecritureTueeNettoyeeParLaSuivante();
+    void exportPriveOuDroitsGardes_data();
+    void exportPriveOuDroitsGardes();
     void ajoutPlusGrandQueLaMemoire();
     void ajoutRefuseEnCoursDeRouteNeLaisseRien();
     void ajoutSurUnDisquePleinNeLaisseRien();
@@ -535,6 +542,114 @@ void TestCommandeCarnet::echecDitPourquoiSansTuerLaCommande()
     if (fichierAbsent)
         QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"grand.adr", "grand.csv"}));
     QCOMPARE(LireOctets(donnees.filePath("grand.adr")), grand);
+}
+
+// A file is put in place by one rename. A memory failure just after it
+// (the first allocation that follows) must not turn into a failure told to
+// the user while the file is changed.
+void TestCommandeCarnet::echecApresLeRenommageNEstPasUnEchec_data()
+{
+    QTest::addColumn<QString>("commande");
+    QTest::addColumn<QString>("cible"); // the file whose rename is followed by the failure
+    QTest::newRow("importer") << "importer ajout.csv --carnet peche.adr" << "peche.adr";
+    QTest::newRow("exporter") << "exporter --carnet peche.adr --sortie sortie.csv" << "sortie.csv";
+}
+
+void TestCommandeCarnet::echecApresLeRenommageNEstPasUnEchec()
+{
+    QFETCH(QString, commande);
+    QFETCH(QString, cible);
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer veut être chargé avant toute autre bibliothèque : essayé dans la construction ordinaire");
+#endif
+    QTemporaryDir donnees;
+    const QString dossier = QFileInfo(donnees.path()).canonicalFilePath();
+    EcrireOctets(dossier + "/peche.adr", FicheAccentuee());
+    EcrireOctets(dossier + "/ajout.csv", EnTeteCsv + "17/06;;;Mer;\r\n");
+    const TResultat resultat = LancerShell(
+        QStringLiteral("GRAVOLIN_ECHEC_APRES='%1/%2' LD_PRELOAD='%3' \"$G\" %4").arg(dossier, cible, ECHEC_APRES_RENOMMAGE, commande),
+        dossier);
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QVERIFY2(!resultat.Erreurs.contains(u"mémoire"), qPrintable(resultat.Erreurs));
+    QVERIFY(QFile::exists(dossier + "/sortie.csv") == (cible == u"sortie.csv"));
+    QCOMPARE(QFileInfo(dossier + "/peche.adr").size(), (cible == u"peche.adr" ? 2 : 1) * TailleFiche);
+}
+
+// A write killed at its rename leaves its temporary file; the next write
+// in that folder removes it.
+void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante_data()
+{
+    QTest::addColumn<QString>("tuee");
+    QTest::addColumn<QString>("suivante");
+    QTest::addColumn<QString>("dossier"); // where the leftover was
+    QTest::newRow("export") << "exporter --carnet peche.adr --sortie y.csv"
+                            << "exporter --carnet peche.adr --sortie z.csv" << ".";
+    QTest::newRow("copie avant remplacement") << "importer --remplacer --oui ajout.csv --carnet peche.adr"
+                                              << "importer --remplacer --oui ajout.csv --carnet peche.adr"
+                                              << "sauvegardes";
+}
+
+void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
+{
+    QFETCH(QString, tuee);
+    QFETCH(QString, suivante);
+    QFETCH(QString, dossier);
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("strace n'est pas installé");
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("peche.adr"), FicheAccentuee());
+    EcrireOctets(donnees.filePath("autre.adr"), FicheAccentuee());
+    EcrireOctets(donnees.filePath("troisieme.adr"), FicheAccentuee());
+    EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    // The logbook is known: its memory is not written again.
+    QCOMPARE(Lancer({"verifier", "--carnet", "peche.adr"}, donnees.path()).Statut, 0);
+    const QStringList avant = QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    // strace dies of the same signal as the command: the shell says so.
+    const TResultat tue = LancerShell("strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=1 \"$G\" "
+                                          + tuee + "; echo $?",
+                                      donnees.path());
+    QVERIFY2(tue.Sortie.trimmed().endsWith(QString::number(128 + SIGKILL)), qPrintable(tue.Sortie));
+    QStringList restes = QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &nom : avant)
+        restes.removeAll(nom);
+    // The version kept before the replacement is no leftover: only what
+    // the killed writer hid.
+    restes.removeIf([](const QString &nom) { return !nom.startsWith(u'.'); });
+    QCOMPARE(restes.size(), 1);
+
+    const TResultat suite = Lancer(suivante.split(u' '), donnees.path());
+    QVERIFY2(suite.Statut == 0, qPrintable(suite.Erreurs));
+    QVERIFY2(!QFile::exists(donnees.filePath(dossier + u'/' + restes.first())), qPrintable(restes.first()));
+}
+
+// An export holds what the private logbook holds: a new one is private,
+// one the user made private stays so.
+void TestCommandeCarnet::exportPriveOuDroitsGardes_data()
+{
+    QTest::addColumn<int>("avant"); // 0: no file yet
+    QTest::addColumn<int>("apres");
+    QTest::newRow("nouveau") << 0 << 0600;
+    QTest::newRow("rendu privé") << 0600 << 0600;
+    QTest::newRow("lisible par le groupe") << 0640 << 0640;
+    QTest::newRow("lisible par tous") << 0644 << 0644;
+}
+
+void TestCommandeCarnet::exportPriveOuDroitsGardes()
+{
+    QFETCH(int, avant);
+    QFETCH(int, apres);
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("peche.adr"), FicheAccentuee());
+    if (avant != 0) {
+        EcrireOctets(donnees.filePath("x.csv"), "ancien");
+        QCOMPARE(::chmod(QFile::encodeName(donnees.filePath("x.csv")).constData(), mode_t(avant)), 0);
+    }
+    const TResultat resultat = LancerShell("umask 022; \"$G\" exporter --carnet peche.adr --sortie x.csv", donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    struct stat etat {};
+    QCOMPARE(::stat(QFile::encodeName(donnees.filePath("x.csv")).constData(), &etat), 0);
+    QCOMPARE(int(etat.st_mode & 07777), apres);
 }
 
 // An add writes its rows as it reads them: it never holds the table, and

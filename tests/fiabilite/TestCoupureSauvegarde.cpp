@@ -107,10 +107,11 @@ void TestCoupureSauvegarde::chaqueCoupureLaisseUnCarnetEntier()
     std::mt19937 hasard(Graine);
     const qint64 fenetreUs = std::min(EnSauvegardes * periodeUs, FenetreMaxUs);
     std::uniform_int_distribution<qint64> delai(0, fenetreUs);
-    const QRegularExpression nomTemporaire(QStringLiteral(R"(^\.peche\.adr\.tmp-[A-Za-z0-9]{6}$)"));
+    const QRegularExpression nomTemporaire(QStringLiteral(R"(^\.peche\.adr\.gravolin-[A-Za-z0-9]{6}$)"));
     // Files of the user's that look like leftovers and are not: never removed.
-    const QStringList voisins{QStringLiteral("peche.adr.abc123"), QStringLiteral(".peche.adr.tmp-abc12"),
-                              QStringLiteral(".peche.adr.tmp-abc1234"), QStringLiteral("peche.adr.tmp-abc123")};
+    const QStringList voisins{QStringLiteral("peche.adr.abc123"), QStringLiteral(".peche.adr.gravolin-abc12"),
+                              QStringLiteral(".peche.adr.gravolin-abc1234"), QStringLiteral("peche.adr.gravolin-abc123"),
+                              QStringLiteral(".peche.adr.tmp-abc123")};
     for (const QString &voisin : voisins)
         EcrireOctets(Dossier_.filePath(voisin), "a moi");
     QElapsedTimer duree;
