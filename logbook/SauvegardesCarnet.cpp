@@ -91,18 +91,30 @@ bool SeulDeSonRadical(const TIdentiteCarnet &carnet, const QString &radical)
     return seul;
 }
 
-// The backups of carnet, highest number first.
-std::vector<TNumerotee> Numerotees(const TIdentiteCarnet &carnet)
+// The backups of carnet, highest number first. A folder that cannot be
+// read to its end sets erreur (none yet is no error): a number taken from
+// part of the list could land below the ten kept, to be pruned at once.
+std::vector<TNumerotee> Numerotees(const TIdentiteCarnet &carnet, int *erreur = nullptr)
 {
     std::vector<TNumerotee> sauvegardes;
     const QString dossier = carnet.DossierSauvegardes();
     const QString radical = carnet.Radical();
     const QString ancienRadical = QFileInfo(carnet.Nom()).completeBaseName();
     DIR *liste = ::opendir(QFile::encodeName(dossier).constData());
-    if (!liste)
+    if (!liste) {
+        if (erreur && errno != ENOENT)
+            *erreur = errno;
         return sauvegardes;
+    }
     std::optional<bool> seul;
-    while (const dirent *entree = ::readdir(liste)) {
+    for (;;) {
+        errno = 0;
+        const dirent *entree = ::readdir(liste);
+        if (!entree) {
+            if (erreur && errno != 0)
+                *erreur = errno;
+            break;
+        }
         const QString nom = QFile::decodeName(entree->d_name);
         if (QString numero = NumeroDe(nom, radical, u'.'); !numero.isEmpty()) {
             sauvegardes.push_back({std::move(numero), dossier + u'/' + nom, false});
@@ -174,7 +186,9 @@ QString Lier(const TIdentiteCarnet &carnet, std::time_t quand, int &erreur)
     }
     if ((erreur = AppelsSysteme::CreerDossiersDe(dossier, etat)) != 0)
         return {};
-    const auto existantes = Numerotees(carnet);
+    const auto existantes = Numerotees(carnet, &erreur);
+    if (erreur != 0)
+        return {};
     const QByteArray source = QFile::encodeName(carnet.Chemin());
     for (QString numero = existantes.empty() ? QStringLiteral("1") : Suivant(existantes.front().Numero);;
          numero = Suivant(numero)) {

@@ -46,13 +46,7 @@ struct TDefautConnu {
     const char *Cle;
     const char *Quoi;
 };
-const std::vector<TDefautConnu> DefautsConnus{
-    // The new version is numbered 1 when the folder of kept versions could
-    // not be listed, and the pruning just after, which lists it, removes
-    // it as the oldest: the version before the save is gone, said nowhere.
-    {"liste-sauvegardes-echouee",
-     "a kept-versions folder that cannot be listed for a moment: the version before is kept as number 1, then pruned"},
-};
+const std::vector<TDefautConnu> DefautsConnus{};
 
 // The name a fault is known by, from the check it failed and the call made
 // to fail.
