@@ -87,12 +87,16 @@ struct TDefautConnu {
     const char *Cle;
     const char *Quoi;
 };
-inline constexpr std::array<TDefautConnu, 2> DefautsConnus{{
+inline constexpr std::array<TDefautConnu, 3> DefautsConnus{{
     {"doublon-garde", "a version kept twice pushes a distinct one out of the ten"},
     // Seed 25, step 2002, after killed replacements left temporary files
     // among the kept versions: no duplicate kept, yet one of the ten last
     // versions gone.
     {"restaurer-elague", "a restore prunes one of the ten most recent versions"},
+    // Seed 25, step 7706 (a recovery copy deleted at an opening), ten
+    // distinct numbered versions on disk, yet one of the ten last gone:
+    // cause not yet known.
+    {"enregistrement-elague", "a save prunes one of the ten most recent versions"},
 }};
 
 struct TConnu {
