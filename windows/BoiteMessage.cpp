@@ -4,6 +4,9 @@
 #include "GardeIrreversible.h"
 #include "TitreApplication.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QWidget>
 
@@ -13,6 +16,51 @@ namespace {
 
 TBoitesSimulees *Simulation = nullptr;
 
+// While it lives, the keys, clicks and closing from the window manager
+// aimed at fenetre are dropped: what a modal box does to the window it
+// arose from. A close asked by the program itself (a signal, the session's
+// end) still goes through.
+class TSansSaisie : public QObject {
+public:
+    explicit TSansSaisie(QWidget *fenetre)
+        : Fenetre_(fenetre != nullptr ? fenetre->window() : nullptr)
+    {
+        if (Fenetre_ != nullptr)
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    Q_DISABLE_COPY(TSansSaisie)
+
+protected:
+    bool eventFilter(QObject *cible, QEvent *evenement) override
+    {
+        switch (evenement->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Close: {
+            if (evenement->type() == QEvent::Close && !evenement->spontaneous())
+                return false;
+            const QWidget *widget = qobject_cast<const QWidget *>(cible);
+            if (widget != nullptr && widget->window() == Fenetre_) {
+                evenement->ignore();
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *Fenetre_;
+};
+
 // Shows boite and waits for the user's answer, the index of one of boutons;
 // TBoitesSimulees::Echap when none of them was pressed (Escape or the frame
 // pressed a button not shown, or nothing was pressed).
@@ -20,8 +68,20 @@ int Demander(QWidget *fenetre, QMessageBox &boite, const QList<QAbstractButton *
 {
     if (Simulation != nullptr)
         return Simulation->Simuler(boite, boutons, defaut);
-    boite.setWindowModality(Qt::ApplicationModal);
-    boite.exec();
+    if (boite.testAttribute(Qt::WA_ShowWithoutActivating)) {
+        // Under X11 Qt makes a modal window active as it shows, whatever
+        // the attribute: this box is not modal, the window it arose from
+        // takes no input meanwhile instead.
+        boite.setWindowModality(Qt::NonModal);
+        TSansSaisie bloque(fenetre);
+        QEventLoop attente;
+        QObject::connect(&boite, &QDialog::finished, &attente, &QEventLoop::quit);
+        boite.show();
+        attente.exec();
+    } else {
+        boite.setWindowModality(Qt::ApplicationModal);
+        boite.exec();
+    }
     const qsizetype choisi = boutons.indexOf(boite.clickedButton());
     // No button at all: the event loop is ending under the box (a signal),
     // which is no answer: as Escape.
@@ -51,6 +111,13 @@ void MontrerErreur(QWidget *fenetre, const QString &message)
 void MontrerAvis(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte)
 {
     QMessageBox boite(icone, TitreApplication(), texte, QMessageBox::Ok, fenetre);
+    Demander(fenetre, boite, {boite.button(QMessageBox::Ok)}, 0);
+}
+
+void MontrerAvisSansActiver(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte)
+{
+    QMessageBox boite(icone, TitreApplication(), texte, QMessageBox::Ok, fenetre);
+    boite.setAttribute(Qt::WA_ShowWithoutActivating);
     Demander(fenetre, boite, {boite.button(QMessageBox::Ok)}, 0);
 }
 
@@ -135,6 +202,7 @@ int TBoitesSimulees::Simuler(const QMessageBox &boite, const QList<QAbstractButt
     demandee.Standards = boite.standardButtons();
     demandee.Defaut = defaut;
     demandee.Reponse = Reponses_.isEmpty() ? defaut : Reponses_.takeFirst();
+    demandee.SansActiver = boite.testAttribute(Qt::WA_ShowWithoutActivating);
     demandee.EchapAPart = boite.escapeButton() != nullptr && !boutons.contains(boite.escapeButton());
     if (demandee.Reponse == Echap && !demandee.EchapAPart) {
         // As the real box: its escape button, else the default one.

@@ -24,6 +24,9 @@ void MontrerErreur(QWidget *fenetre, const QString &message);
 // A box that tells without an error: a notice (QMessageBox::Information)
 // or a warning (QMessageBox::Warning), with a single OK button.
 void MontrerAvis(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte);
+// The same notice, shown without taking the focus from the active window
+// (another program's window that was just brought forward for the user).
+void MontrerAvisSansActiver(QWidget *fenetre, QMessageBox::Icon icone, const QString &texte);
 
 // What the user chose in a question: each button says what it does, and
 // the caller reads the answer by its name.
@@ -75,6 +78,7 @@ struct TBoiteDemandee {
     int Defaut = 0;
     int Reponse = 0; // TBoitesSimulees::Echap: left by Escape
     bool EchapAPart = false; // Escape has an answer of its own
+    bool SansActiver = false; // shown without taking the focus
 };
 
 // For tests: while an object of this class lives, no box is shown. Each box

@@ -134,15 +134,18 @@ bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
         }
         // Nothing of the other copy is touched, not even a load: it is only
         // asked to show itself.
-        const bool montre = TPremierPlan::Demander(carnet.Chemin());
-        MontrerAvis(&accueil, QMessageBox::Information,
+        const bool montre = TPremierPlan::Demander(carnet.Chemin(), &accueil) == TPremierPlan::TAppel::AuPremierPlan;
+        // Brought forward for the user, the other window keeps the focus: the
+        // box stays out of its way.
+        (montre ? MontrerAvisSansActiver : MontrerAvis)(
+                    &accueil, QMessageBox::Information,
                     ouvert
                         + QStringLiteral("\n\n%1 Pour l'ouvrir ici, quittez-le d'abord dans l'autre Gravolin.")
-                              .arg(montre ? QStringLiteral("Sa fenêtre a été appelée au premier plan (si elle "
-                                                           "n'apparaît pas, cherchez-la dans la barre des "
-                                                           "tâches)\u00A0: continuez-y votre saisie.")
-                                          : QStringLiteral("Cherchez sa fenêtre dans la barre des tâches et "
-                                                           "continuez-y votre saisie.")));
+                              .arg(montre ? QStringLiteral("Sa fenêtre est maintenant au premier plan\u00A0: "
+                                                           "continuez-y votre saisie.")
+                                          : QStringLiteral("Sa fenêtre est peut-être derrière les autres ou sur un "
+                                                           "autre bureau\u00A0: cherchez-la dans la barre des "
+                                                           "tâches et continuez-y votre saisie.")));
         return false;
     }
     case TVerrouCarnet::AutreMachine: {

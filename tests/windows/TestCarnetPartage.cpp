@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -87,6 +88,7 @@ private slots:
     void deuxiemeCopieResteALAccueil();
     void tenuParLaCommande();
     void premierPlanALaDemande();
+    void premierPlanProtocole();
     void disquePlein();
     void copieDUneAutreExecution_data();
     void copieDUneAutreExecution();
@@ -258,6 +260,13 @@ void TestCarnetPartage::deuxiemeCopieResteALAccueil()
              qPrintable(banc.Boites()[0].Texte));
     QVERIFY2(banc.Boites()[0].Texte.contains(QStringLiteral("quittez-le d'abord dans l'autre Gravolin")),
              qPrintable(banc.Boites()[0].Texte));
+    // Nothing shows that its window came forward (nobody answers, and no
+    // window manager here): the box says where to look, and takes the focus.
+    QVERIFY2(banc.Boites()[0].Texte.contains(QStringLiteral("Sa fenêtre est peut-être derrière les autres ou sur un "
+                                                            "autre bureau\u00A0: cherchez-la dans la barre des tâches")),
+             qPrintable(banc.Boites()[0].Texte));
+    QVERIFY2(!banc.Boites()[0].Texte.contains(QStringLiteral("premier plan")), qPrintable(banc.Boites()[0].Texte));
+    QVERIFY(!banc.Boites()[0].SansActiver);
     QCOMPARE(banc.Boites()[0].Icone, QMessageBox::Information);
     QCOMPARE(banc.Boites()[0].FenetresVisibles, QStringList{TitreAccueil});
     QCOMPARE(FenetresVisibles(), QStringList{TitreAccueil});
@@ -320,17 +329,17 @@ void TestCarnetPartage::premierPlanALaDemande()
     autre.show();
     QVERIFY(QTest::qWaitForWindowActive(&autre));
     // Nobody listens yet.
-    QVERIFY(!TPremierPlan::Demander(carnet));
+    QCOMPARE(TPremierPlan::Demander(carnet), TPremierPlan::TAppel::PasDeReponse);
     appel.Ecouter(carnet);
-    QVERIFY(TPremierPlan::Demander(carnet));
+    QCOMPARE(TPremierPlan::Demander(carnet), TPremierPlan::TAppel::Appele);
     QTRY_VERIFY(premier.isActiveWindow());
     // Through a link to its folder, it is the same logbook that is asked for.
     const QString lien = QDir::temp().filePath(QStringLiteral("premier-plan-lien-%1").arg(QCoreApplication::applicationPid()));
     QVERIFY(QFile::link(QDir::tempPath(), lien));
     const auto retirerLien = qScopeGuard([&] { QFile::remove(lien); });
-    QVERIFY(TPremierPlan::Demander(lien + u'/' + QFileInfo(carnet).fileName()));
+    QCOMPARE(TPremierPlan::Demander(lien + u'/' + QFileInfo(carnet).fileName()), TPremierPlan::TAppel::Appele);
     appel.Arreter();
-    QVERIFY(!TPremierPlan::Demander(carnet));
+    QCOMPARE(TPremierPlan::Demander(carnet), TPremierPlan::TAppel::PasDeReponse);
 
     // What a copy that crashed leaves: a socket file that nobody listens on.
     const QByteArray chemin = TPremierPlan::CheminSocket(carnet);
@@ -340,11 +349,101 @@ void TestCarnetPartage::premierPlanALaDemande()
     std::memcpy(adresse.sun_path, chemin.constData(), std::size_t(chemin.size()));
     QCOMPARE(::bind(abandonne, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse), 0);
     ::close(abandonne);
-    QVERIFY(!TPremierPlan::Demander(carnet));
+    QCOMPARE(TPremierPlan::Demander(carnet), TPremierPlan::TAppel::PasDeReponse);
     appel.Ecouter(carnet);
-    QVERIFY(TPremierPlan::Demander(carnet));
+    QCOMPARE(TPremierPlan::Demander(carnet), TPremierPlan::TAppel::Appele);
     appel.Arreter();
     QVERIFY(!QFile::exists(QFile::decodeName(chemin)));
+}
+
+// What goes through the socket: an older copy's empty call still raises
+// the window; garbage, a silent peer or an overlong line neither hang nor
+// raise; a request is answered with a line (0: not on X11 here).
+void TestCarnetPartage::premierPlanProtocole()
+{
+    std::uint32_t valeur = 0;
+    QVERIFY(TPremierPlan::LireDemande(TPremierPlan::LigneDemande(4294967295u), valeur));
+    QCOMPARE(valeur, 4294967295u);
+    QVERIFY(TPremierPlan::LireDemande("premier-plan 2 17 plus tard\n", valeur));
+    QCOMPARE(valeur, 17u);
+    for (const QByteArray &mauvaise : {QByteArray("premier-plan 1 17"), QByteArray("premier-plan 1 4294967296\n"),
+                                       QByteArray("premier-plan 0 17\n"), QByteArray("premier-plan 1 -1\n"),
+                                       QByteArray("plan 1 17\n"), QByteArray("\n"), QByteArray()})
+        QVERIFY2(!TPremierPlan::LireDemande(mauvaise, valeur), mauvaise.constData());
+    QVERIFY(TPremierPlan::LireReponse("4194320\n", valeur));
+    QCOMPARE(valeur, 4194320u);
+    QVERIFY(!TPremierPlan::LireReponse("4194320", valeur));
+    QVERIFY(!TPremierPlan::LireReponse("x\n", valeur));
+
+    const QString carnet = QDir::temp().filePath(QStringLiteral("premier-plan-protocole-%1.adr").arg(QCoreApplication::applicationPid()));
+    QWidget premier;
+    TPremierPlan appel(premier);
+    premier.show();
+    QWidget autre;
+    autre.show();
+    QVERIFY(QTest::qWaitForWindowActive(&autre));
+    appel.Ecouter(carnet);
+    const QByteArray chemin = TPremierPlan::CheminSocket(carnet);
+    const auto relier = [&chemin] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        std::memcpy(adresse.sun_path, chemin.constData(), std::size_t(chemin.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    const auto envoyer = [](int fd, const QByteArray &octets) {
+        return ::send(fd, octets.constData(), std::size_t(octets.size()), MSG_NOSIGNAL) == octets.size();
+    };
+
+    // Garbage, an overlong line, and a peer that says nothing and stays:
+    // nothing comes forward, and the copy keeps answering meanwhile.
+    const int bruit = relier();
+    QVERIFY(bruit >= 0);
+    QVERIFY(envoyer(bruit, QByteArray("\x01\xff GET / HTTP/1.0\r\n\r\n")));
+    const int long_ = relier();
+    QVERIFY(long_ >= 0);
+    QVERIFY(envoyer(long_, QByteArray(4096, 'x')));
+    const int muet = relier();
+    QVERIFY(muet >= 0);
+    QTest::qWait(1500);
+    QVERIFY(!premier.isActiveWindow());
+    for (const int fd : {bruit, long_, muet}) {
+        // Each was closed by the first copy, without an answer (a reset when
+        // what it sent was left unread).
+        char octet = 0;
+        const ssize_t lu = ::recv(fd, &octet, 1, MSG_DONTWAIT);
+        QVERIFY2(lu == 0 || (lu < 0 && errno != EAGAIN && errno != EWOULDBLOCK), qPrintable(QString::number(lu)));
+        ::close(fd);
+    }
+
+    // A request, as a newer second copy sends it: one line back.
+    const int demande = relier();
+    QVERIFY(demande >= 0);
+    QVERIFY(envoyer(demande, TPremierPlan::LigneDemande(0)));
+    QByteArray reponse;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        char morceau[64];
+        const ssize_t lu = ::recv(demande, morceau, sizeof morceau, MSG_DONTWAIT);
+        if (lu > 0)
+            reponse.append(morceau, qsizetype(lu));
+        return reponse.endsWith('\n');
+    }()), 5000);
+    ::close(demande);
+    QVERIFY(TPremierPlan::LireReponse(reponse, valeur));
+    QTRY_VERIFY(premier.isActiveWindow());
+
+    // An older second copy: a connection closed with nothing sent.
+    autre.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&autre));
+    const int ancien = relier();
+    QVERIFY(ancien >= 0);
+    ::close(ancien);
+    QTRY_VERIFY(premier.isActiveWindow());
+    appel.Arreter();
 }
 
 void TestCarnetPartage::disquePlein()
