@@ -38,6 +38,7 @@ const TCommande Commandes[] = {
      u"remplacée est gardée dans sauvegardes/.\n"
      u"  --ajouter              ajoute même un fichier qui ressemble à un export du carnet modifié.\n"
      u"  --oui                  remplace sans poser la question (obligatoire sans terminal).\n"
+     u"  --essai                avec --remplacer, dit tout ce qui changerait, fiche par fiche, et ne change rien.\n"
      u"  --nouveau-carnet       commence un carnet neuf là où un carnet connu a disparu.\n"
      u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},
     {u"verifier", u"",

@@ -229,6 +229,8 @@ int Importer(const TDemande &demande)
         throw ERefusCarnet(QStringLiteral("indiquez un seul fichier (CSV, ODS ou XLSX) à importer («\u00A0-\u00A0» pour l'entrée standard)"));
     if (demande.Remplacer && demande.Ajouter)
         throw ERefusCarnet(QStringLiteral("--ajouter ou --remplacer, pas les deux"));
+    if (demande.Essai && !demande.Remplacer)
+        throw ERefusCarnet(QStringLiteral("--essai montre ce que changerait un remplacement : ajoutez --remplacer"));
     const QString nom = demande.Arguments[0];
     TSourceCsv source(nom);
     std::unique_ptr<TLignesImport> lecteur;
@@ -241,6 +243,14 @@ int Importer(const TDemande &demande)
                                         .arg(source.Lecture, source.Feminin ? QStringLiteral("elle") : QStringLiteral("il"),
                                              source.Feminin ? QStringLiteral("e") : QString()));
         lecteur = std::move(csv);
+    }
+
+    if (demande.Essai) {
+        const QString changements = ImportCarnet::Essai(demande.Carnet, *lecteur);
+        Affichage::Ecrire(STDOUT_FILENO, Conversions(*lecteur));
+        Afficher(STDOUT_FILENO, changements);
+        Afficher(STDOUT_FILENO, QStringLiteral("Essai seulement : le carnet %1 est inchangé.").arg(Cite(demande.Carnet)));
+        return 0;
     }
 
     ImportCarnet::TOptions options;

@@ -52,6 +52,11 @@ TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const T
 // written: its header is checked before the logbook is taken.
 TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &options);
 
+// What Importer with Remplacer would change, every change said, or that
+// nothing would: the logbook is read without its lock and nothing is
+// written.
+QString Essai(const QString &chemin, TLignesImport &lecteur);
+
 // Appends the rows of csv; returns how many.
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv);
 

@@ -1,6 +1,7 @@
 // Export, import, replacement and search of the logbook, without the command
 // around them.
 
+#include "ComparaisonFiches.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "ExamenUtf8.h"
@@ -182,6 +183,9 @@ private slots:
     void examenUtf8QuelQueSoitLeDecoupage();
     void remplacerDitCeQuiChangeEtGardeLAncien();
     void remplacerRefuseNEcritRien();
+    void comparerFicheParFiche_data();
+    void comparerFicheParFiche();
+    void comparerUnGrandCarnet();
     void remplacerParUnLienGardeACoteDuVrai();
     void octetsApresLaDerniereFicheGardes_data();
     void octetsApresLaDerniereFicheGardes();
@@ -574,8 +578,8 @@ void TestCarnetCoeur::remplacerDitCeQuiChangeEtGardeLAncien()
         remplacer);
     QVERIFY(bilan.Ecrit);
     QVERIFY2(dit.contains(u"Le carnet passe de 3\u00A0fiches à 2\u00A0fiches."), qPrintable(dit));
-    QVERIFY2(dit.contains(u"1\u00A0champ change\u00A0:"), qPrintable(dit));
-    QVERIFY2(dit.contains(u"fiche 2, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Lac\u00A0» → «\u00A0Lac du Bourget\u00A0»"),
+    QVERIFY2(dit.contains(u"\n  fiche 3 supprimée\n"), qPrintable(dit));
+    QVERIFY2(dit.contains(u"\n  fiche 2\u00A0: «\u00A0Lieu\u00A0» «\u00A0Lac\u00A0» → «\u00A0Lac du Bourget\u00A0»"),
              qPrintable(dit));
 
     // The unchanged entry keeps its bytes (its lone LF, what follows its texts).
@@ -609,6 +613,108 @@ void TestCarnetCoeur::remplacerRefuseNEcritRien()
 
 // Through a link to the logbook, the replaced version goes where its
 // backups go, beside the real file, named after it.
+namespace {
+
+// An entry told from the others by its place, « » being the empty entry.
+std::vector<TFiche> Lieux(const QList<QByteArray> &lieux)
+{
+    std::vector<TTextes> textes;
+    for (const QByteArray &lieu : lieux)
+        textes.push_back(lieu.isEmpty() ? TTextes{} : TTextes{"1/06", "0", "rien\r\nde rien", lieu, "pluie"});
+    return Fiches(Carnet(textes));
+}
+
+}
+
+void TestCarnetCoeur::comparerFicheParFiche_data()
+{
+    QTest::addColumn<QList<QByteArray>>("avant");
+    QTest::addColumn<QList<QByteArray>>("apres");
+    QTest::addColumn<QList<qsizetype>>("numeros");
+    QTest::addColumn<QStringList>("lignes");
+    const QList<QByteArray> cinq{"A", "B", "C", "D", "E"};
+    QTest::newRow("fiche 2 de 5 supprimée") << cinq << QList<QByteArray>{"A", "C", "D", "E"} << QList<qsizetype>{}
+                                           << QStringList{"fiche 2 supprimée"};
+    QTest::newRow("fiches ajoutées à la fin") << cinq << QList<QByteArray>{"A", "B", "C", "D", "E", "F", "G"}
+                                             << QList<qsizetype>{} << QStringList{"fiches 6 à 7 ajoutées"};
+    QTest::newRow("fiche insérée") << cinq << QList<QByteArray>{"A", "X", "B", "C", "D", "E"} << QList<qsizetype>{}
+                                  << QStringList{"fiche 2 ajoutée"};
+    QTest::newRow("fiche vide que le tableur perd") << QList<QByteArray>{"A", "B", ""} << QList<QByteArray>{"A", "B"}
+                                                   << QList<qsizetype>{} << QStringList{"fiche 3 (vide) supprimée"};
+    QTest::newRow("fiche vide remplacée") << QList<QByteArray>{"A", ""} << QList<QByteArray>{"A", "B"} << QList<qsizetype>{}
+                                         << QStringList{"fiche 2 (vide) supprimée", "fiche 2 ajoutée"};
+    QTest::newRow("champ changé") << cinq << QList<QByteArray>{"A", "B", "C", "D (74)", "E"} << QList<qsizetype>{}
+                                 << QStringList{"fiche 4\u00A0: «\u00A0Lieu\u00A0» «\u00A0D\u00A0» → «\u00A0D (74)\u00A0»"};
+    QTest::newRow("champ changé après une suppression")
+        << cinq << QList<QByteArray>{"B", "C", "D (74)", "E"} << QList<qsizetype>{}
+        << QStringList{"fiche 1 supprimée",
+                       "fiche 3 (ancienne fiche 4)\u00A0: «\u00A0Lieu\u00A0» «\u00A0D\u00A0» → «\u00A0D (74)\u00A0»"};
+    QTest::newRow("tri") << QList<QByteArray>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}
+                        << QList<QByteArray>{"A", "B", "I", "H", "G", "F", "E", "D", "C", "J"} << QList<qsizetype>{}
+                        << QStringList{"fiches 3 à 9 réordonnées"};
+    QTest::newRow("fiche déplacée") << cinq << QList<QByteArray>{"A", "C", "D", "E", "B"} << QList<qsizetype>{}
+                                   << QStringList{"fiche 2 déplacée, elle devient la fiche 5"};
+    // A moved entry edited on the way is only found by its number.
+    const QList<QByteArray> deplaceeChangee{"D2", "A", "B", "C"};
+    QTest::newRow("sans numéros") << QList<QByteArray>{"A", "B", "C", "D"} << deplaceeChangee << QList<qsizetype>{}
+                                 << QStringList{"fiche 4 supprimée", "fiche 1 ajoutée"};
+    QTest::newRow("numéros de la colonne Fiche")
+        << QList<QByteArray>{"A", "B", "C", "D"} << deplaceeChangee << QList<qsizetype>{4, 1, 2, 3}
+        << QStringList{"fiche 4 déplacée, elle devient la fiche 1",
+                       "fiche 1 (ancienne fiche 4)\u00A0: «\u00A0Lieu\u00A0» «\u00A0D\u00A0» → «\u00A0D2\u00A0»"};
+    QTest::newRow("numéros en double ignorés")
+        << QList<QByteArray>{"A", "B", "C", "D"} << deplaceeChangee << QList<qsizetype>{4, 4, 2, 3}
+        << QStringList{"fiche 4 supprimée", "fiche 1 ajoutée"};
+    QTest::newRow("octets de contrôle montrés")
+        << QList<QByteArray>{"A"} << QList<QByteArray>{QByteArray("a\0b\x1b[31m", 8)} << QList<qsizetype>{}
+        << QStringList{"fiche 1\u00A0: «\u00A0Lieu\u00A0» «\u00A0A\u00A0» → «\u00A0a\\x00b\\x1b[31m\u00A0»"};
+    QTest::newRow("rien ne change") << cinq << cinq << QList<qsizetype>{} << QStringList{};
+}
+
+void TestCarnetCoeur::comparerFicheParFiche()
+{
+    QFETCH(QList<QByteArray>, avant);
+    QFETCH(QList<QByteArray>, apres);
+    QFETCH(QList<qsizetype>, numeros);
+    QFETCH(QStringList, lignes);
+    const std::vector<TFiche> anciennes = Lieux(avant);
+    std::vector<TFiche> nouvelles = Lieux(apres);
+    const auto comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, numeros);
+    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles), lignes);
+}
+
+// Past what can be aligned in little memory, entries are still followed by
+// their content; a long summary is cut with the count of the rest.
+void TestCarnetCoeur::comparerUnGrandCarnet()
+{
+    QList<QByteArray> lieux;
+    for (int i = 0; i < 3000; ++i)
+        lieux << "lieu " + QByteArray::number(i);
+    QList<QByteArray> renverses(lieux.rbegin(), lieux.rend());
+    const std::vector<TFiche> anciennes = Lieux(lieux);
+    std::vector<TFiche> nouvelles = Lieux(renverses);
+    auto comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
+    QVERIFY(!comparaison.Alignee);
+    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles),
+             QStringList{"fiches 1 à 3\u202F000 réordonnées"});
+
+    renverses[10] = "ailleurs";
+    nouvelles = Lieux(renverses);
+    comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
+    const QStringList lignes = ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles);
+    QVERIFY2(lignes.size() == 4 && lignes[0].startsWith(u"Trop de fiches diffèrent") && lignes[1] == u"fiche 2\u202F990 supprimée"
+                 && lignes[3] == u"fiche 11 ajoutée",
+             qPrintable(lignes.join(u'\n')));
+
+    QList<QByteArray> unSurDeux;
+    for (int i = 0; i < 3000; i += 2)
+        unSurDeux << lieux[i];
+    nouvelles = Lieux(unSurDeux);
+    comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
+    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles, 2),
+             (QStringList{"fiche 2 supprimée", "fiche 4 supprimée", "et 1\u202F498\u00A0autres changements"}));
+}
+
 void TestCarnetCoeur::remplacerParUnLienGardeACoteDuVrai()
 {
     QTemporaryDir dossier;

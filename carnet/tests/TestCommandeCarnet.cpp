@@ -159,6 +159,7 @@ private slots:
     void importerLEntreeStandardEnWindows1252();
     void importerDUnTube();
     void remplacerSansTerminalDemandeOui();
+    void essaiDitToutEtNeChangeRien();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
     void messagesEntiersMalgreNulEtControles();
@@ -232,6 +233,9 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
     QTest::newRow("format inconnu") << QStringList{"exporter", "--format", "xml"} << "format inconnu «\u00A0xml\u00A0»";
     QTest::newRow("séparateur refusé") << QStringList{"exporter", "--separateur", "|"} << "séparateur «\u00A0|\u00A0» refusé";
     QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier (CSV, ODS ou XLSX)";
+    QTest::newRow("essai sans remplacer") << QStringList{"importer", "x.csv", "--essai"}
+                                          << "--essai montre ce que changerait un remplacement\u00A0: ajoutez --remplacer. "
+                                             "Le carnet est inchangé.";
     QTest::newRow("ajouter et remplacer") << QStringList{"importer", "x.csv", "--ajouter", "--remplacer"}
                                           << "--ajouter ou --remplacer, pas les deux. Le carnet est inchangé.";
     QTest::newRow("fichier CSV absent") << QStringList{"importer", "absent.csv"}
@@ -750,10 +754,45 @@ void TestCommandeCarnet::remplacerSansTerminalDemandeOui()
     const TResultat avecOui = Lancer({"importer", csv, "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
     QVERIFY2(avecOui.Statut == 0, qPrintable(avecOui.Erreurs));
     QVERIFY2(avecOui.Sortie.contains(u"Le carnet passe de 2\u00A0fiches à 1\u00A0fiche.")
-                 && avecOui.Sortie.contains(u"Aucun champ des fiches communes ne change.")
+                 && avecOui.Sortie.contains(u"\n  fiche 2 supprimée\n")
                  && avecOui.Sortie.contains(u"Carnet remplacé\u00A0: 1\u00A0fiche au lieu de 2\u00A0fiches."),
              qPrintable(avecOui.Sortie));
     QCOMPARE(LireOctets(carnet), FicheAccentuee());
+}
+
+// The whole summary, however long, and not a byte written nor a lock left:
+// the folder of the logbook is as it was.
+void TestCommandeCarnet::essaiDitToutEtNeChangeRien()
+{
+    QTemporaryDir donnees;
+    QVERIFY(QDir(donnees.path()).mkdir("carnet"));
+    const QString carnet = donnees.filePath("carnet/peche.adr");
+    QByteArray avant, csv = "Fiche;Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n";
+    for (int i = 1; i <= 50; ++i) {
+        avant += FicheBrute({QByteArray::number(i) + "/06", "", "", "Lac", ""});
+        // Every other row dropped, and the numbers of the export kept.
+        if (i % 2 == 1)
+            csv += QByteArray::number(i) + ";" + QByteArray::number(i) + "/06;;;Lac;\r\n";
+    }
+    EcrireOctets(carnet, avant);
+    EcrireOctets(donnees.filePath("modifie.csv"), csv);
+    const QStringList dossier = QDir(donnees.filePath("carnet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    const TResultat essai = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--essai"}, donnees.path());
+    QVERIFY2(essai.Statut == 0, qPrintable(essai.Erreurs));
+    QVERIFY2(essai.Sortie.startsWith(u"Le carnet passe de 50\u00A0fiches à 25\u00A0fiches.\n  fiche 2 supprimée\n")
+                 && essai.Sortie.contains(u"\n  fiche 50 supprimée\n") && !essai.Sortie.contains(u"autres changements")
+                 && essai.Sortie.endsWith(QStringLiteral("Essai seulement\u00A0: le carnet «\u00A0%1\u00A0» est inchangé.\n")
+                                              .arg(carnet)),
+             qPrintable(essai.Sortie));
+    QCOMPARE(LireOctets(carnet), avant);
+    QCOMPARE(QDir(donnees.filePath("carnet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), dossier);
+
+    // Asked for real, the same summary is cut short.
+    const TResultat pourDeBon = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
+    QVERIFY2(pourDeBon.Statut == 0, qPrintable(pourDeBon.Erreurs));
+    QVERIFY2(pourDeBon.Sortie.contains(u"  et 5\u00A0autres changements\n«\u00A0importer --essai\u00A0» les montre tous"),
+             qPrintable(pourDeBon.Sortie));
 }
 
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
@@ -791,7 +830,8 @@ void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
         "(sleep 1; printf '" + reponse + "\\n') | script -qec '\"$G\" importer modifie.csv --carnet peche.adr --remplacer"
             + (sortieFichier ? " > sortie.txt" : "") + "' /dev/null",
         donnees.path());
-    const QString changement = QStringLiteral("fiche 1, «\u00A0Date\u00A0»\u00A0: «\u00A015/06/2026\u00A0» → «\u00A016/06\u00A0»");
+    const QString changement =
+        QStringLiteral("fiche 1 (ancienne fiche 2)\u00A0: «\u00A0Lieu\u00A0» «\u00A0Lac\u00A0» → «\u00A0Lac du Bourget\u00A0»");
     QVERIFY2(resultat.Sortie.contains(u"Remplacer le carnet\u00A0? [o/N]"), qPrintable(resultat.Sortie));
     QVERIFY2(resultat.Sortie.contains(changement), qPrintable(resultat.Sortie));
     // The file keeps a record of what was asked; the answer is its own.
@@ -827,10 +867,10 @@ void TestCommandeCarnet::messagesEntiersMalgreNulEtControles()
                  EnTeteCsv + Octets("16/06;;;L\0ac;\r\n16/06;;;M\x07r;\r\n16/06;;;Ra\tde;\r\n16/06;;;Pont;\r\n"));
     const TResultat remplace = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
     QVERIFY2(remplace.Statut == 0, qPrintable(remplace.Erreurs));
-    for (const QString &ligne : {u"fiche 1, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Lac\u00A0» → «\u00A0L\\x00ac\u00A0»"_qs,
-                                 u"fiche 2, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Mer\u00A0» → «\u00A0M\\x07r\u00A0»"_qs,
-                                 u"fiche 3, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Rade\u00A0» → «\u00A0Ra\\x09de\u00A0»"_qs,
-                                 u"fiche 4, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Port\u00A0» → «\u00A0Pont\u00A0»"_qs,
+    for (const QString &ligne : {u"fiche 1\u00A0: «\u00A0Lieu\u00A0» «\u00A0Lac\u00A0» → «\u00A0L\\x00ac\u00A0»"_qs,
+                                 u"fiche 2\u00A0: «\u00A0Lieu\u00A0» «\u00A0Mer\u00A0» → «\u00A0M\\x07r\u00A0»"_qs,
+                                 u"fiche 3\u00A0: «\u00A0Lieu\u00A0» «\u00A0Rade\u00A0» → «\u00A0Ra\\x09de\u00A0»"_qs,
+                                 u"fiche 4\u00A0: «\u00A0Lieu\u00A0» «\u00A0Port\u00A0» → «\u00A0Pont\u00A0»"_qs,
                                  u"Carnet remplacé\u00A0: 4\u00A0fiches"_qs})
         QVERIFY2(remplace.Sortie.contains(ligne), qPrintable(remplace.Sortie));
 }
