@@ -30,7 +30,8 @@ const TCommande Commandes[] = {
      u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; «\u00A0-\u00A0» ou rien\u00A0: la sortie standard.\n"
      u"  -q, --silencieux       ne dit pas, sur la sortie d'erreur, combien de fiches sont écrites et où.\n"},
     {u"importer", u" FICHIER",
-     u"Ajoute au carnet une fiche par ligne du fichier (CSV, ou la première feuille d'un classeur ODS ou XLSX), "
+     u"Ajoute au carnet une fiche par ligne du fichier (CSV, JSON comme l'écrit «\u00A0exporter --format json\u00A0», "
+     u"ou la première feuille d'un classeur ODS ou XLSX), "
      u"après les avoir toutes vérifiées\u00A0; avec "
      u"--remplacer, les fiches du carnet deviennent exactement les lignes du fichier. «\u00A0-\u00A0» lit l'entrée standard.",
      u"gravolin-carnet importer carnet.csv --remplacer",

@@ -8,6 +8,7 @@
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
 #include "LecteurCsv.h"
+#include "LecteurJson.h"
 #include "LecteurTableur.h"
 #include "MessagesSysteme.h"
 #include "OdsCarnet.h"
@@ -226,7 +227,7 @@ int Exporter(const TDemande &demande)
 int Importer(const TDemande &demande)
 {
     if (demande.Arguments.size() != 1)
-        throw ERefusCarnet(QStringLiteral("indiquez un seul fichier (CSV, ODS ou XLSX) à importer («\u00A0-\u00A0» pour l'entrée standard)"));
+        throw ERefusCarnet(QStringLiteral("indiquez un seul fichier (CSV, JSON, ODS ou XLSX) à importer («\u00A0-\u00A0» pour l'entrée standard)"));
     if (demande.Remplacer && demande.Ajouter)
         throw ERefusCarnet(QStringLiteral("--ajouter ou --remplacer, pas les deux"));
     if (demande.Essai && !demande.Remplacer)
@@ -236,6 +237,8 @@ int Importer(const TDemande &demande)
     std::unique_ptr<TLignesImport> lecteur;
     if (LecteurTableur::EstArchive(*source.Source)) {
         lecteur = LecteurTableur::Ouvrir(*source.Source, nom == u"-" ? source.Lecture : nom);
+    } else if (TLecteurJson::EstJson(*source.Source)) {
+        lecteur = std::make_unique<TLecteurJson>(*source.Source, source.Lecture);
     } else {
         auto csv = std::make_unique<TLecteurCsv>(*source.Source);
         if (csv->Codage() == TLecteurCsv::Windows1252)

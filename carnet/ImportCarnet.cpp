@@ -366,6 +366,11 @@ FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv)
     return LireLignes(lecteur, LireEnTete(lecteur)).Fiches;
 }
 
+FichierFiches::TFiches FichesDepuis(TLignesImport &lecteur)
+{
+    return LireLignes(lecteur, LireEnTete(lecteur)).Fiches;
+}
+
 TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options)
 {
     if (options.Remplacer)

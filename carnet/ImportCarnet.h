@@ -17,6 +17,8 @@ namespace ImportCarnet {
 // ERefusCarnet naming the first row and field that the logbook cannot hold,
 // or the column of the header it cannot place.
 FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv);
+// The same from any file's rows (JSON, a spreadsheet).
+FichierFiches::TFiches FichesDepuis(TLignesImport &lecteur);
 
 struct TOptions {
     // The logbook's entries become exactly the file's rows.

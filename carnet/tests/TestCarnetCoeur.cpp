@@ -6,6 +6,7 @@
 #include "ERefusCarnet.h"
 #include "ExamenUtf8.h"
 #include "LecteurCsv.h"
+#include "LecteurJson.h"
 #include "FichierFiches.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "ImportCarnet.h"
@@ -135,6 +136,15 @@ QByteArray SelonLaRegle(const QByteArray &stocke, bool plusieursLignes)
     return rendu;
 }
 
+FichierFiches::TFiches DepuisJson(const QByteArray &json)
+{
+    QBuffer tampon;
+    tampon.setData(json);
+    tampon.open(QIODevice::ReadOnly);
+    TLecteurJson lecteur(tampon, QStringLiteral("«\u00A0carnet.json\u00A0»"));
+    return ImportCarnet::FichesDepuis(lecteur);
+}
+
 // Damaged and odd logbooks, as the window reads them; the name of each.
 std::vector<std::pair<const char *, QByteArray>> CarnetsAbimes()
 {
@@ -172,6 +182,9 @@ private slots:
     void exportProtegeTousLesSeparateurs_data();
     void exportProtegeTousLesSeparateurs();
     void exportJsonDansLOrdreDuCarnet();
+    void jsonExportePuisImporteALIdentique();
+    void jsonIllisibleRefuseAvecSaPlace_data();
+    void jsonIllisibleRefuseAvecSaPlace();
     void importeLesFichiersDesTableurs_data();
     void importeLesFichiersDesTableurs();
     void importeCommeLaFenetreStocke_data();
@@ -240,8 +253,9 @@ void TestCarnetCoeur::exportPuisImportSelonLaRegle()
     EcrireOctets(chemin, carnet);
     const FichierFiches::TFiches fiches = FichierFiches::Charger(chemin).Fiches;
 
-    for (const QChar separateur : {QChar(u';'), QChar(u',')}) {
-        const FichierFiches::TFiches importees = ImportCarnet::FichesDepuisCsv(CsvCarnet::Ecrire(fiches, separateur));
+    for (const QChar separateur : {QChar(u';'), QChar(u','), QChar(u'{')}) {
+        const FichierFiches::TFiches importees = separateur == u'{' ? DepuisJson(JsonCarnet::Ecrire(fiches))
+                                                                    : ImportCarnet::FichesDepuisCsv(CsvCarnet::Ecrire(fiches, separateur));
         QCOMPARE(importees.size(), fiches.size());
         for (std::size_t i = 0; i < fiches.size(); ++i)
             for (const TLibelleChamp &libelle : LibellesChamps)
@@ -713,6 +727,74 @@ void TestCarnetCoeur::comparerUnGrandCarnet()
     comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
     QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles, 2),
              (QStringList{"fiche 2 supprimée", "fiche 4 supprimée", "et 1\u202F498\u00A0autres changements"}));
+}
+
+// A logbook kept as the window writes it comes back from its JSON export
+// byte for byte, into a new logbook as in place of itself.
+void TestCarnetCoeur::jsonExportePuisImporteALIdentique()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray avant = Carnet({{"15/06/2026", "0,4", "Br\xe8me\r\nGardon \"1\\2\"\r\n", "\xc9tang; nord", "Orage \x80"},
+                                     {"", "", "", "", ""},
+                                     {QByteArray("\0\x01\x1f", 3), "\t", "\r\n\r\n", "\xff\xa0", QByteArray(255, '\xe9')},
+                                     {"", "", "", "", ""}});
+    // What the window leaves after each text: zeros.
+    QByteArray carnet;
+    for (const TFiche &fiche : Fiches(avant)) {
+        TFiche nette{};
+        for (TChaine255 TFiche::*champ : ChampsEnOrdre)
+            std::memcpy((nette.*champ).Octets.data(), (fiche.*champ).Octets.data(), 1 + (fiche.*champ).Octets[0]);
+        carnet.append(reinterpret_cast<const char *>(&nette), TailleFiche);
+    }
+    EcrireOctets(chemin, carnet);
+    const QByteArray json = JsonCarnet::Ecrire(FichierFiches::Charger(chemin).Fiches);
+
+    QBuffer tampon;
+    tampon.setData(json);
+    tampon.open(QIODevice::ReadOnly);
+    QVERIFY(TLecteurJson::EstJson(tampon));
+    TLecteurJson lecteur(tampon, QStringLiteral("«\u00A0carnet.json\u00A0»"));
+    const QString neuf = dossier.filePath("neuf.adr");
+    QCOMPARE(ImportCarnet::Importer(neuf, lecteur, {}).Apres, 4);
+    QCOMPARE(LireOctets(neuf), carnet);
+
+    ImportCarnet::TOptions remplacer;
+    remplacer.Remplacer = true;
+    remplacer.Confirmer = [](const QString &changements) {
+        qWarning("%s", qPrintable(changements));
+        return false;
+    };
+    QVERIFY(!ImportCarnet::Importer(chemin, DepuisJson(json), remplacer).Ecrit);
+    QCOMPARE(LireOctets(chemin), carnet);
+}
+
+void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("refus");
+    const QString illisible = QStringLiteral("«\u00A0carnet.json\u00A0» n'est pas un JSON valide, ");
+    QTest::newRow("deux-points manquant") << QByteArray("[\n    {\n        \"Date\" \"1/06\"\n    }\n]\n")
+                                          << illisible + "ligne 3, colonne 17 (octet 25)\u00A0: «\u00A0:\u00A0» manquant après une clé";
+    QTest::newRow("coupé au milieu d'un texte") << QByteArray("[{\"Lieu\": \"\xc3\x89tan")
+                                                << illisible + "ligne 1, colonne 16 (octet 18)\u00A0: texte non fermé par «\u00A0\"\u00A0»";
+    QTest::newRow("reste après la fin") << QByteArray("[]\n]") << illisible + "ligne 2, colonne 1 (octet 4)\u00A0: données après la fin du JSON";
+    QTest::newRow("pas UTF-8") << QByteArray("[{\"Lieu\": \"\xc9tang\"}]") << illisible + "ligne 1";
+    QTest::newRow("un nombre") << QByteArray("[\n{\"Date\": 2, \"Taux d'alcool\": \"\", \"R\xc3\xa9sultats\": null, "
+                                             "\"Lieu\": \"\", \"M\xc3\xa9t\xc3\xa9o\": \"\"}]")
+                               << QStringLiteral("ligne 2, champ «\u00A0Date\u00A0»\u00A0: un texte entre guillemets est attendu, pas un nombre");
+    QTest::newRow("pas un objet") << QByteArray("[\"1/06\"]")
+                                  << QStringLiteral("«\u00A0carnet.json\u00A0», ligne 1\u00A0: l'élément 1 du tableau n'est pas une fiche");
+    QTest::newRow("clé inconnue") << QByteArray("{\"Date\": \"1/06\", \"Poisson\": \"\"}")
+                                  << QStringLiteral("«\u00A0Poisson\u00A0» n'est pas une colonne du carnet");
+}
+
+void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, refus);
+    const QString dit = Refus([&] { DepuisJson(json); });
+    QVERIFY2(dit.contains(refus), qPrintable(dit));
 }
 
 void TestCarnetCoeur::remplacerParUnLienGardeACoteDuVrai()

@@ -160,6 +160,7 @@ private slots:
     void importerDUnTube();
     void remplacerSansTerminalDemandeOui();
     void essaiDitToutEtNeChangeRien();
+    void importerUnExportJson();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
     void messagesEntiersMalgreNulEtControles();
@@ -232,7 +233,7 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
     QTest::newRow("commande inconnue") << QStringList{"ranger"} << "commande inconnue «\u00A0ranger\u00A0»\u00A0: exporter";
     QTest::newRow("format inconnu") << QStringList{"exporter", "--format", "xml"} << "format inconnu «\u00A0xml\u00A0»";
     QTest::newRow("séparateur refusé") << QStringList{"exporter", "--separateur", "|"} << "séparateur «\u00A0|\u00A0» refusé";
-    QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier (CSV, ODS ou XLSX)";
+    QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier (CSV, JSON, ODS ou XLSX)";
     QTest::newRow("essai sans remplacer") << QStringList{"importer", "x.csv", "--essai"}
                                           << "--essai montre ce que changerait un remplacement\u00A0: ajoutez --remplacer. "
                                              "Le carnet est inchangé.";
@@ -793,6 +794,27 @@ void TestCommandeCarnet::essaiDitToutEtNeChangeRien()
     QVERIFY2(pourDeBon.Statut == 0, qPrintable(pourDeBon.Erreurs));
     QVERIFY2(pourDeBon.Sortie.contains(u"  et 5\u00A0autres changements\n«\u00A0importer --essai\u00A0» les montre tous"),
              qPrintable(pourDeBon.Sortie));
+}
+
+// The way back from « exporter --format json », from a file or a pipe.
+void TestCommandeCarnet::importerUnExportJson()
+{
+    QTemporaryDir donnees;
+    const QByteArray carnet = FicheAccentuee() + FicheBrute({"16/06", "", "", "Lac \"du\" \\ Bourget", ""})
+        + FicheBrute({"", "", "", "", ""});
+    EcrireOctets(donnees.filePath("peche.adr"), carnet);
+    const TResultat resultat = LancerShell(
+        "\"$G\" exporter --format json --sortie carnet.json --carnet peche.adr"
+        " && \"$G\" importer carnet.json --carnet neuf.adr"
+        " && \"$G\" exporter --format json --carnet peche.adr | \"$G\" importer - --carnet tube.adr",
+        donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QVERIFY2(resultat.Sortie.contains(u"3\u00A0fiches ajoutées à «\u00A0neuf.adr\u00A0»"), qPrintable(resultat.Sortie));
+    QCOMPARE(LireOctets(donnees.filePath("neuf.adr")), carnet);
+    QCOMPARE(LireOctets(donnees.filePath("tube.adr")), carnet);
+
+    const TResultat remplace = Lancer({"importer", "carnet.json", "--carnet", "peche.adr", "--remplacer"}, donnees.path());
+    QVERIFY2(remplace.Statut == 0 && remplace.Sortie.contains(u"rien à remplacer"), qPrintable(remplace.Sortie + remplace.Erreurs));
 }
 
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
