@@ -207,17 +207,28 @@ int Exporter(const TDemande &demande)
         Affichage::Ecrire(STDERR_FILENO, QByteArrayView(messages));
         return 0;
     }
-    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
     TSortieCarnet sortie(demande.Sortie);
-    if (format == u"json")
-        JsonCarnet::Ecrire(fiches, sortie);
-    else
-        CsvCarnet::Ecrire(fiches, separateur, sortie);
+    // A slice at a time: the memory taken does not grow with the logbook.
+    qsizetype nombre = 0;
+    if (format == u"json") {
+        JsonCarnet::TEcrivain json(sortie);
+        BilanCarnet::ParcourirCarnet(demande.Carnet, [&](std::span<const TFiche> fiches) {
+            json.Ecrire(fiches);
+            nombre += static_cast<qsizetype>(fiches.size());
+        });
+        json.Terminer();
+    } else {
+        CsvCarnet::TEcrivain csv(separateur, sortie);
+        BilanCarnet::ParcourirCarnet(demande.Carnet, [&](std::span<const TFiche> fiches) {
+            csv.Ecrire(fiches);
+            nombre += static_cast<qsizetype>(fiches.size());
+        });
+        csv.Terminer();
+    }
     const QByteArray bilan = demande.Silencieux
         ? QByteArray()
         : QStringLiteral("%1 %2 vers %3.\n")
-              .arg(Fiches(static_cast<qsizetype>(fiches.size())),
-                   fiches.size() <= 1 ? QStringLiteral("exportée") : QStringLiteral("exportées"), sortie.Nom())
+              .arg(Fiches(nombre), nombre <= 1 ? QStringLiteral("exportée") : QStringLiteral("exportées"), sortie.Nom())
               .toUtf8();
     sortie.Terminer();
     Affichage::Ecrire(STDERR_FILENO, QByteArrayView(bilan));
@@ -319,23 +330,31 @@ int Chercher(const TDemande &demande)
     if (!demande.Champ.isNull() && (champ = RechercheCarnet::ChampNomme(demande.Champ)) < 0)
         throw ERefusCarnet(QStringLiteral("champ %1 inconnu\u00A0: date, alcool, resultats, lieu ou meteo")
                                .arg(Cite(demande.Champ)));
-    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
-    const auto trouvees = RechercheCarnet::Chercher(fiches, demande.Arguments[0], champ);
-    QString texte;
-    for (const RechercheCarnet::TTrouvee &trouvee : trouvees) {
-        const TFiche &fiche = fiches[static_cast<std::size_t>(trouvee.Numero - 1)];
-        QStringList passages;
-        for (const RechercheCarnet::TPassage &passage : trouvee.Passages)
-            passages << QStringLiteral("%1\u00A0: %2").arg(passage.Champ, passage.Extrait);
-        texte += QStringLiteral("%1\t%2\t%3\t%4\n")
-                     .arg(trouvee.Numero)
-                     .arg(RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Nom)),
-                          RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Telephone)),
-                          passages.join(QStringLiteral("\u00A0; ")));
-    }
+    // A slice at a time, each said as soon as found: the memory taken does
+    // not grow with the logbook, and « | head -1 » ends the search.
     TSortieCarnet sortie({});
-    sortie.Ecrire(texte.toUtf8());
-    return trouvees.empty() ? 1 : 0;
+    qsizetype lues = 0;
+    bool trouve = false;
+    BilanCarnet::ParcourirCarnet(demande.Carnet, [&](std::span<const TFiche> fiches) {
+        const auto trouvees = RechercheCarnet::Chercher(fiches, demande.Arguments[0], champ, lues);
+        QString texte;
+        for (const RechercheCarnet::TTrouvee &trouvee : trouvees) {
+            const TFiche &fiche = fiches[static_cast<std::size_t>(trouvee.Numero - 1 - lues)];
+            QStringList passages;
+            for (const RechercheCarnet::TPassage &passage : trouvee.Passages)
+                passages << QStringLiteral("%1\u00A0: %2").arg(passage.Champ, passage.Extrait);
+            texte += QStringLiteral("%1\t%2\t%3\t%4\n")
+                         .arg(trouvee.Numero)
+                         .arg(RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Nom)),
+                              RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Telephone)),
+                              passages.join(QStringLiteral("\u00A0; ")));
+        }
+        if (!texte.isEmpty())
+            sortie.Ecrire(texte.toUtf8());
+        trouve = trouve || !trouvees.empty();
+        lues += static_cast<qsizetype>(fiches.size());
+    });
+    return trouve ? 0 : 1;
 }
 
 }

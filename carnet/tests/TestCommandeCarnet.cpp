@@ -18,11 +18,17 @@
 
 #include <ctime>
 #include <memory>
+#include <random>
 #include <vector>
 #include <fcntl.h>
 #include <csignal>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -161,6 +167,7 @@ private slots:
     void remplacerSansTerminalDemandeOui();
     void essaiDitToutEtNeChangeRien();
     void importerUnExportJson();
+    void memoireBorneeQuelleQueSoitLaTaille();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
     void messagesEntiersMalgreNulEtControles();
@@ -815,6 +822,65 @@ void TestCommandeCarnet::importerUnExportJson()
 
     const TResultat remplace = Lancer({"importer", "carnet.json", "--carnet", "peche.adr", "--remplacer"}, donnees.path());
     QVERIFY2(remplace.Statut == 0 && remplace.Sortie.contains(u"rien à remplacer"), qPrintable(remplace.Sortie + remplace.Erreurs));
+}
+
+namespace {
+
+// The peak resident memory of one run of the command, in kilobytes, its
+// output thrown away.
+long PicKo(const QStringList &arguments)
+{
+    std::vector<QByteArray> octets{QByteArray(GRAVOLIN_CARNET)};
+    for (const QString &argument : arguments)
+        octets.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : octets)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int lance = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (lance != 0)
+        return -1;
+    int statut = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &statut, 0, &usage) != pid || !WIFEXITED(statut) || WEXITSTATUS(statut) > 1)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+}
+
+// The exports and the search read the logbook a slice at a time: 32 MB of
+// entries all different cost no more memory than one entry.
+void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
+{
+    QTemporaryDir donnees;
+    const QString petit = donnees.filePath("petit.adr");
+    const QString grand = donnees.filePath("grand.adr");
+    EcrireOctets(petit, FicheAccentuee());
+    std::mt19937 hasard(27);
+    std::uniform_int_distribution<int> octet(0x20, 0xff);
+    QByteArray octets(25'000 * TailleFiche, Qt::Uninitialized);
+    for (qsizetype i = 0; i < octets.size(); ++i)
+        octets[i] = i % 256 == 0 ? char(255) : char(octet(hasard));
+    EcrireOctets(grand, octets);
+
+    constexpr long MargeKo = 8 * 1024;
+    for (const QStringList &commande : {QStringList{"exporter", "--format", "csv"}, QStringList{"exporter", "--format", "json"},
+                                        QStringList{"chercher", "introuvable"}}) {
+        const QString sortie = donnees.filePath("sortie");
+        const QStringList vers = commande[0] == u"exporter" ? QStringList{"--sortie", sortie} : QStringList{};
+        const long avecPetit = PicKo(commande + vers + QStringList{"--carnet", petit});
+        const long avecGrand = PicKo(commande + vers + QStringList{"--carnet", grand});
+        QVERIFY2(avecPetit > 0 && avecGrand > 0 && avecGrand - avecPetit < MargeKo,
+                 qPrintable(QStringLiteral("%1 : %2 Ko pour une fiche, %3 Ko pour 32 Mo")
+                                .arg(commande.join(u' ')).arg(avecPetit).arg(avecGrand)));
+    }
 }
 
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
