@@ -784,9 +784,17 @@ void TestCommandeCarnet::essaiDitToutEtNeChangeRien()
     }
     EcrireOctets(carnet, avant);
     EcrireOctets(donnees.filePath("modifie.csv"), csv);
+    // Open in the window meanwhile: a trial does not need the lock.
+    QProcess tenant;
+    tenant.start(TIENT_VERROU, {carnet});
+    QVERIFY(tenant.waitForReadyRead(10000));
     const QStringList dossier = QDir(donnees.filePath("carnet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
 
     const TResultat essai = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--essai"}, donnees.path());
+    const QStringList dossierApres =
+        QDir(donnees.filePath("carnet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    tenant.close();
+    tenant.waitForFinished(5000);
     QVERIFY2(essai.Statut == 0, qPrintable(essai.Erreurs));
     QVERIFY2(essai.Sortie.startsWith(u"Le carnet passe de 50\u00A0fiches à 25\u00A0fiches.\n  fiche 2 supprimée\n")
                  && essai.Sortie.contains(u"\n  fiche 50 supprimée\n") && !essai.Sortie.contains(u"autres changements")
@@ -794,7 +802,7 @@ void TestCommandeCarnet::essaiDitToutEtNeChangeRien()
                                               .arg(carnet)),
              qPrintable(essai.Sortie));
     QCOMPARE(LireOctets(carnet), avant);
-    QCOMPARE(QDir(donnees.filePath("carnet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), dossier);
+    QCOMPARE(dossierApres, dossier);
 
     // Asked for real, the same summary is cut short.
     const TResultat pourDeBon = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
