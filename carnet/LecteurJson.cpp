@@ -9,6 +9,8 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace {
 
 using MessagesSysteme::Cite;
@@ -51,94 +53,204 @@ QString Raison(QJsonParseError::ParseError erreur)
     return QStringLiteral("erreur de syntaxe");
 }
 
-struct TPosition {
-    qsizetype Ligne = 1;
-    qsizetype Colonne = 1; // in characters
-};
+constexpr qint64 TailleBloc = qint64(1) << 20;
 
-TPosition Position(const QByteArray &octets, qsizetype decalage)
+bool EstEspace(int c)
 {
-    TPosition position;
-    for (qsizetype i = 0; i < std::min(decalage, octets.size()); ++i) {
-        if (octets[i] == '\n') {
-            ++position.Ligne;
-            position.Colonne = 1;
-        } else if ((static_cast<unsigned char>(octets[i]) & 0xc0) != 0x80) {
-            ++position.Colonne;
-        }
-    }
-    return position;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The line where each object of the top array starts, the JSON being valid.
-std::vector<int> LignesDesObjets(const QByteArray &octets)
+void Avancer(TLecteurJson::TPosition &position, char octet)
 {
-    std::vector<int> lignes;
-    int ligne = 1;
-    int profondeur = 0;
-    bool texte = false;
-    for (qsizetype i = 0; i < octets.size(); ++i) {
-        const char c = octets[i];
-        if (c == '\n')
-            ++ligne;
-        if (texte) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                texte = false;
-            continue;
-        }
-        if (c == '"') {
-            texte = true;
-        } else if (c == '{' || c == '[') {
-            if (c == '{' && profondeur <= 1)
-                lignes.push_back(ligne);
-            ++profondeur;
-        } else if (c == '}' || c == ']') {
-            --profondeur;
-        }
+    ++position.Octet;
+    if (octet == '\n') {
+        ++position.Ligne;
+        position.Colonne = 1;
+    } else if ((static_cast<unsigned char>(octet) & 0xc0) != 0x80) {
+        ++position.Colonne;
     }
-    return lignes;
 }
 
 }
 
 TLecteurJson::TLecteurJson(QIODevice &source, const QString &nom)
+    : Source_(source)
+    , Nom_(nom)
 {
-    source.seek(0);
-    QByteArray octets = source.readAll();
-    if (octets.startsWith("\xef\xbb\xbf"))
-        octets.remove(0, 3);
-    QJsonParseError erreur{};
-    const QJsonDocument document = QJsonDocument::fromJson(octets, &erreur);
-    if (erreur.error != QJsonParseError::NoError) {
-        const TPosition position = Position(octets, erreur.offset);
-        throw ERefusCarnet(QStringLiteral("%1 n'est pas un JSON valide, ligne %2, colonne %3 (octet %4)\u00A0: %5\u00A0; "
-                                          "corrigez le fichier ou exportez le carnet à nouveau")
-                               .arg(nom, Nombre(position.Ligne), Nombre(position.Colonne),
-                                    Nombre(erreur.offset + 1), Raison(erreur.error)));
-    }
-    Lignes_ = LignesDesObjets(octets);
-    octets.clear();
-    if (document.isObject())
-        Fiches_.append(document.object());
-    else
-        Fiches_ = document.array();
-    for (qsizetype i = 0; i < Fiches_.size(); ++i) {
-        const int ligne = static_cast<std::size_t>(i) < Lignes_.size() ? Lignes_[static_cast<std::size_t>(i)] : 1;
-        if (!Fiches_[i].isObject())
-            throw ERefusCarnet(QStringLiteral("%1, ligne %2\u00A0: l'élément %3 du tableau n'est pas une fiche "
-                                              "(un objet entre «\u00A0{\u00A0}\u00A0»)\u00A0; corrigez le fichier")
-                                   .arg(nom, Nombre(ligne), Nombre(i + 1)));
-        const QJsonObject fiche = Fiches_[i].toObject();
+    // A first pass checks every object and gathers the keys.
+    Recommencer();
+    QByteArray objet;
+    TPosition debut;
+    while (Suivant(objet, debut)) {
+        if (Fiches_++ == 0)
+            PremiereLigne_ = static_cast<int>(debut.Ligne);
+        const QJsonObject fiche = Analyser(objet, debut);
         for (auto champ = fiche.begin(); champ != fiche.end(); ++champ)
             if (!Cles_.contains(champ.key()))
                 Cles_ << champ.key();
     }
     // The export of an empty logbook, « [] »: its columns go without saying.
-    if (Fiches_.isEmpty())
+    if (Fiches_ == 0)
         for (const TLibelleChamp &libelle : LibellesChamps)
             Cles_ << libelle.Nom.toString();
+    Recommencer();
+}
+
+void TLecteurJson::Recommencer()
+{
+    Source_.seek(0);
+    Place_ = Lus_ = 0;
+    Ici_ = {};
+    Etat_ = Debut;
+    Elements_ = 0;
+}
+
+int TLecteurJson::Regarder()
+{
+    if (Place_ == Lus_) {
+        if (Tampon_.isEmpty())
+            Tampon_.resize(std::clamp(Source_.size(), qint64(4096), TailleBloc));
+        Lus_ = std::max<qint64>(Source_.read(Tampon_.data(), Tampon_.size()), 0);
+        Place_ = 0;
+        if (Lus_ == 0)
+            return -1;
+    }
+    return static_cast<unsigned char>(Tampon_[Place_]);
+}
+
+int TLecteurJson::Octet()
+{
+    const int c = Regarder();
+    if (c >= 0)
+        Avancer(Ici_, Tampon_[Place_++]);
+    return c;
+}
+
+void TLecteurJson::Espaces()
+{
+    while (EstEspace(Regarder()))
+        Octet();
+}
+
+void TLecteurJson::Fin()
+{
+    Espaces();
+    if (Regarder() >= 0)
+        Refuser(Ici_, Raison(QJsonParseError::GarbageAtEnd));
+    Etat_ = Fini;
+}
+
+void TLecteurJson::Refuser(const TPosition &position, const QString &raison) const
+{
+    throw ERefusCarnet(QStringLiteral("%1 n'est pas un JSON valide, ligne %2, colonne %3 (octet %4)\u00A0: %5\u00A0; "
+                                      "corrigez le fichier ou exportez le carnet à nouveau")
+                           .arg(Nom_, Nombre(position.Ligne), Nombre(position.Colonne), Nombre(position.Octet + 1), raison));
+}
+
+bool TLecteurJson::Suivant(QByteArray &objet, TPosition &debut)
+{
+    if (Etat_ == Fini)
+        return false;
+    if (Etat_ == Debut) {
+        if (Regarder() == 0xef) {
+            for (int i = 0; i < 3; ++i)
+                Octet();
+            Ici_.Colonne = 1;
+        }
+        Espaces();
+        const int c = Regarder();
+        if (c == '[') {
+            Octet();
+            Espaces();
+            if (Regarder() == ']') {
+                Octet();
+                Fin();
+                return false;
+            }
+            Etat_ = Tableau;
+        } else if (c == '{') {
+            Etat_ = Seul;
+        } else {
+            Refuser(Ici_, Raison(QJsonParseError::MissingObject));
+        }
+    } else if (Etat_ == Apres) {
+        Espaces();
+        const int c = Regarder();
+        if (c == ']') {
+            Octet();
+            Fin();
+            return false;
+        }
+        if (c != ',')
+            Refuser(Ici_, Raison(c < 0 ? QJsonParseError::UnterminatedArray : QJsonParseError::MissingValueSeparator));
+        Octet();
+        Espaces();
+        Etat_ = Tableau;
+    }
+
+    const int c = Regarder();
+    if (c < 0)
+        Refuser(Ici_, Raison(QJsonParseError::UnterminatedArray));
+    if (c != '{') {
+        if (c == ']')
+            Refuser(Ici_, Raison(QJsonParseError::IllegalValue));
+        throw ERefusCarnet(QStringLiteral("%1, ligne %2\u00A0: l'élément %3 du tableau n'est pas une fiche "
+                                          "(un objet entre «\u00A0{\u00A0}\u00A0»)\u00A0; corrigez le fichier")
+                               .arg(Nom_, Nombre(Ici_.Ligne), Nombre(Elements_ + 1)));
+    }
+    // Up to the brace that closes this one, brackets within texts aside.
+    debut = Ici_;
+    objet.clear();
+    int profondeur = 0;
+    bool texte = false;
+    bool echappe = false;
+    for (bool ferme = false; !ferme;) {
+        if (Regarder() < 0)
+            Refuser(Ici_, Raison(texte ? QJsonParseError::UnterminatedString : QJsonParseError::UnterminatedObject));
+        // A block at a time: the file may be large.
+        const char *octets = Tampon_.constData();
+        qsizetype i = Place_;
+        for (; i < Lus_ && !ferme; ++i) {
+            const char octet = octets[i];
+            if (texte) {
+                if (echappe)
+                    echappe = false;
+                else if (octet == '\\')
+                    echappe = true;
+                else if (octet == '"')
+                    texte = false;
+            } else if (octet == '"') {
+                texte = true;
+            } else if (octet == '{' || octet == '[') {
+                ++profondeur;
+            } else if (octet == '}' || octet == ']') {
+                ferme = --profondeur == 0;
+            }
+        }
+        objet.append(octets + Place_, i - Place_);
+        for (qsizetype k = Place_; k < i; ++k)
+            Avancer(Ici_, octets[k]);
+        Place_ = i;
+    }
+    ++Elements_;
+    if (Etat_ == Seul)
+        Fin();
+    else
+        Etat_ = Apres;
+    return true;
+}
+
+QJsonObject TLecteurJson::Analyser(const QByteArray &objet, const TPosition &debut) const
+{
+    QJsonParseError erreur{};
+    const QJsonDocument document = QJsonDocument::fromJson(objet, &erreur);
+    if (erreur.error != QJsonParseError::NoError) {
+        TPosition position = debut;
+        for (qsizetype i = 0; i < std::min<qsizetype>(erreur.offset, objet.size()); ++i)
+            Avancer(position, objet[i]);
+        Refuser(position, Raison(erreur.error));
+    }
+    return document.object();
 }
 
 bool TLecteurJson::EstJson(QIODevice &source)
@@ -154,18 +266,20 @@ bool TLecteurJson::EstJson(QIODevice &source)
 
 bool TLecteurJson::Lire(TLigne &ligne)
 {
-    if (Suivante_ < 0) {
-        ligne.Ligne = Lignes_.empty() ? 1 : Lignes_.front();
+    if (Lues_ < 0) {
+        ligne.Ligne = PremiereLigne_;
         ligne.Champs = Cles_;
         ligne.Nombre = Cles_.size();
         ligne.Blanche = false;
-        Suivante_ = 0;
+        Lues_ = 0;
         return true;
     }
-    if (Suivante_ >= Fiches_.size())
+    QByteArray objet;
+    TPosition debut;
+    if (!Suivant(objet, debut))
         return false;
-    const QJsonObject fiche = Fiches_[Suivante_].toObject();
-    ligne.Ligne = static_cast<std::size_t>(Suivante_) < Lignes_.size() ? Lignes_[static_cast<std::size_t>(Suivante_)] : 1;
+    const QJsonObject fiche = Analyser(objet, debut);
+    ligne.Ligne = static_cast<int>(debut.Ligne);
     ligne.Blanche = false;
     ligne.Nombre = Cles_.size();
     if (ligne.Champs.size() < Cles_.size())
@@ -181,11 +295,11 @@ bool TLecteurJson::Lire(TLigne &ligne)
                                                                : QStringLiteral("un objet")));
         ligne.Champs[k] = valeur.toString();
     }
-    ++Suivante_;
+    ++Lues_;
     return true;
 }
 
 qsizetype TLecteurJson::LignesAuPlus()
 {
-    return Fiches_.size() - std::max<qsizetype>(Suivante_, 0);
+    return Fiches_ - std::max<qsizetype>(Lues_, 0);
 }

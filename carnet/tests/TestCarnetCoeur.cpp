@@ -735,7 +735,7 @@ void TestCarnetCoeur::jsonExportePuisImporteALIdentique()
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath("peche.adr");
-    const QByteArray avant = Carnet({{"15/06/2026", "0,4", "Br\xe8me\r\nGardon \"1\\2\"\r\n", "\xc9tang; nord", "Orage \x80"},
+    const QByteArray avant = Carnet({{"15/06/2026", "0,4", "Br\xe8me\r\nGardon \"1\\2\"\r\n", "\xc9tang; nord }{[\\", "Orage \x80"},
                                      {"", "", "", "", ""},
                                      {QByteArray("\0\x01\x1f", 3), "\t", "\r\n\r\n", "\xff\xa0", QByteArray(255, '\xe9')},
                                      {"", "", "", "", ""}});
@@ -777,8 +777,12 @@ void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace_data()
     QTest::newRow("deux-points manquant") << QByteArray("[\n    {\n        \"Date\" \"1/06\"\n    }\n]\n")
                                           << illisible + "ligne 3, colonne 17 (octet 25)\u00A0: «\u00A0:\u00A0» manquant après une clé";
     QTest::newRow("coupé au milieu d'un texte") << QByteArray("[{\"Lieu\": \"\xc3\x89tan")
-                                                << illisible + "ligne 1, colonne 16 (octet 18)\u00A0: texte non fermé par «\u00A0\"\u00A0»";
+                                                << illisible + "ligne 1, colonne 16 (octet 17)\u00A0: texte non fermé par «\u00A0\"\u00A0»";
     QTest::newRow("reste après la fin") << QByteArray("[]\n]") << illisible + "ligne 2, colonne 1 (octet 4)\u00A0: données après la fin du JSON";
+    QTest::newRow("virgule manquante") << QByteArray("[{\"Date\": \"\"}\n {\"Date\": \"\"}]")
+                                       << illisible + "ligne 2, colonne 2 (octet 16)\u00A0: «\u00A0,\u00A0» manquante";
+    QTest::newRow("virgule en trop") << QByteArray("[{\"Date\": \"\"},]") << illisible + "ligne 1, colonne 15 (octet 15)\u00A0: valeur illisible";
+    QTest::newRow("tableau non fermé") << QByteArray("[{\"Date\": \"}]\"}") << illisible + "ligne 1, colonne 16 (octet 16)\u00A0: tableau non fermé";
     QTest::newRow("pas UTF-8") << QByteArray("[{\"Lieu\": \"\xc9tang\"}]") << illisible + "ligne 1";
     QTest::newRow("un nombre") << QByteArray("[\n{\"Date\": 2, \"Taux d'alcool\": \"\", \"R\xc3\xa9sultats\": null, "
                                              "\"Lieu\": \"\", \"M\xc3\xa9t\xc3\xa9o\": \"\"}]")

@@ -863,8 +863,9 @@ long PicKo(const QStringList &arguments)
 
 }
 
-// The exports and the search read the logbook a slice at a time: 32 MB of
-// entries all different cost no more memory than one entry.
+// The exports, the search and the JSON import read a slice at a time: 16 MB
+// of entries all different cost no more memory than one entry (8 MB of
+// margin, half of what holding them would take).
 void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
 {
     QTemporaryDir donnees;
@@ -872,10 +873,9 @@ void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
     const QString grand = donnees.filePath("grand.adr");
     EcrireOctets(petit, FicheAccentuee());
     std::mt19937 hasard(27);
-    std::uniform_int_distribution<int> octet(0x20, 0xff);
-    QByteArray octets(25'000 * TailleFiche, Qt::Uninitialized);
+    QByteArray octets(12'500 * TailleFiche, Qt::Uninitialized);
     for (qsizetype i = 0; i < octets.size(); ++i)
-        octets[i] = i % 256 == 0 ? char(255) : char(octet(hasard));
+        octets[i] = i % 256 == 0 ? char(255) : char(0x20 + hasard() % 0xe0);
     EcrireOctets(grand, octets);
 
     constexpr long MargeKo = 8 * 1024;
@@ -886,9 +886,21 @@ void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
         const long avecPetit = PicKo(commande + vers + QStringList{"--carnet", petit});
         const long avecGrand = PicKo(commande + vers + QStringList{"--carnet", grand});
         QVERIFY2(avecPetit > 0 && avecGrand > 0 && avecGrand - avecPetit < MargeKo,
-                 qPrintable(QStringLiteral("%1 : %2 Ko pour une fiche, %3 Ko pour 32 Mo")
+                 qPrintable(QStringLiteral("%1 : %2 Ko pour une fiche, %3 Ko pour 16 Mo")
                                 .arg(commande.join(u' ')).arg(avecPetit).arg(avecGrand)));
     }
+
+    // Nor does the import of their JSON export, read an object at a time.
+    for (const QString &nom : {u"petit"_qs, u"grand"_qs})
+        QCOMPARE(PicKo({"exporter", "--format", "json", "--sortie", donnees.filePath(nom + ".json"), "--carnet",
+                        donnees.filePath(nom + ".adr")})
+                     > 0,
+                 true);
+    const long avecPetit = PicKo({"importer", donnees.filePath("petit.json"), "--carnet", donnees.filePath("p2.adr")});
+    const long avecGrand = PicKo({"importer", donnees.filePath("grand.json"), "--carnet", donnees.filePath("g2.adr")});
+    QVERIFY2(avecPetit > 0 && avecGrand > 0 && avecGrand - avecPetit < MargeKo,
+             qPrintable(QStringLiteral("importer JSON : %1 Ko pour une fiche, %2 Ko pour 16 Mo").arg(avecPetit).arg(avecGrand)));
+    QCOMPARE(LireOctets(donnees.filePath("g2.adr")), octets);
 }
 
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
