@@ -30,7 +30,8 @@ const TCommande Commandes[] = {
      u"  -o, --sortie FICHIER   le fichier à écrire\u00A0; «\u00A0-\u00A0» ou rien\u00A0: la sortie standard.\n"
      u"  -q, --silencieux       ne dit pas, sur la sortie d'erreur, combien de fiches sont écrites et où.\n"},
     {u"importer", u" FICHIER",
-     u"Ajoute au carnet une fiche par ligne du fichier (CSV, ou la première feuille d'un classeur ODS ou XLSX), "
+     u"Ajoute au carnet une fiche par ligne du fichier (CSV, JSON comme l'écrit «\u00A0exporter --format json\u00A0», "
+     u"ou la première feuille d'un classeur ODS ou XLSX), "
      u"après les avoir toutes vérifiées\u00A0; avec "
      u"--remplacer, les fiches du carnet deviennent exactement les lignes du fichier. «\u00A0-\u00A0» lit l'entrée standard.",
      u"gravolin-carnet importer carnet.csv --remplacer",
@@ -38,6 +39,7 @@ const TCommande Commandes[] = {
      u"remplacée est gardée dans sauvegardes/.\n"
      u"  --ajouter              ajoute même un fichier qui ressemble à un export du carnet modifié.\n"
      u"  --oui                  remplace sans poser la question (obligatoire sans terminal).\n"
+     u"  --essai                avec --remplacer, dit tout ce qui changerait, fiche par fiche, et ne change rien.\n"
      u"  --nouveau-carnet       commence un carnet neuf là où un carnet connu a disparu.\n"
      u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},
     {u"verifier", u"",

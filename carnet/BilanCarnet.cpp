@@ -80,13 +80,26 @@ FichierFiches::TFiches ChargerCarnet(const QString &chemin)
 void ParcourirCarnet(const QString &chemin, const FichierFiches::TLireFiches &lire)
 {
     bool present = false;
+    std::size_t fiches = 0;
     try {
-        present = FichierFiches::Parcourir(chemin, lire);
+        present = FichierFiches::Parcourir(chemin, [&](std::span<const TFiche> tranche) {
+            lire(tranche);
+            fiches += tranche.size();
+        });
     } catch (const EInOutError &erreur) {
         RefuserLecture(chemin, erreur);
     }
-    if (!present)
+    // Refused as a whole load would be: a logbook seen before and now
+    // missing is named as such.
+    if (!present) {
+        LireCarnet(chemin);
         throw ERefusCarnet(QStringLiteral("aucun carnet à %1").arg(MessagesSysteme::Cite(chemin)));
+    }
+    // Remembered as a whole load remembers it.
+    FichierFiches::TEmpreinte lu;
+    lu.Absent = false;
+    lu.Taille = QFileInfo(chemin).size();
+    TraceCarnets::NoterEnregistrement(chemin, fiches, lu);
 }
 
 TBilan Verifier(const QString &chemin)

@@ -8,6 +8,7 @@
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
 #include "LecteurCsv.h"
+#include "LecteurJson.h"
 #include "LecteurTableur.h"
 #include "MessagesSysteme.h"
 #include "OdsCarnet.h"
@@ -206,17 +207,28 @@ int Exporter(const TDemande &demande)
         Affichage::Ecrire(STDERR_FILENO, QByteArrayView(messages));
         return 0;
     }
-    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
     TSortieCarnet sortie(demande.Sortie);
-    if (format == u"json")
-        JsonCarnet::Ecrire(fiches, sortie);
-    else
-        CsvCarnet::Ecrire(fiches, separateur, sortie);
+    // A slice at a time: the memory taken does not grow with the logbook.
+    qsizetype nombre = 0;
+    if (format == u"json") {
+        JsonCarnet::TEcrivain json(sortie);
+        BilanCarnet::ParcourirCarnet(demande.Carnet, [&](std::span<const TFiche> fiches) {
+            json.Ecrire(fiches);
+            nombre += static_cast<qsizetype>(fiches.size());
+        });
+        json.Terminer();
+    } else {
+        CsvCarnet::TEcrivain csv(separateur, sortie);
+        BilanCarnet::ParcourirCarnet(demande.Carnet, [&](std::span<const TFiche> fiches) {
+            csv.Ecrire(fiches);
+            nombre += static_cast<qsizetype>(fiches.size());
+        });
+        csv.Terminer();
+    }
     const QByteArray bilan = demande.Silencieux
         ? QByteArray()
         : QStringLiteral("%1 %2 vers %3.\n")
-              .arg(Fiches(static_cast<qsizetype>(fiches.size())),
-                   fiches.size() <= 1 ? QStringLiteral("exportée") : QStringLiteral("exportées"), sortie.Nom())
+              .arg(Fiches(nombre), nombre <= 1 ? QStringLiteral("exportée") : QStringLiteral("exportées"), sortie.Nom())
               .toUtf8();
     sortie.Terminer();
     Affichage::Ecrire(STDERR_FILENO, QByteArrayView(bilan));
@@ -226,14 +238,18 @@ int Exporter(const TDemande &demande)
 int Importer(const TDemande &demande)
 {
     if (demande.Arguments.size() != 1)
-        throw ERefusCarnet(QStringLiteral("indiquez un seul fichier (CSV, ODS ou XLSX) à importer («\u00A0-\u00A0» pour l'entrée standard)"));
+        throw ERefusCarnet(QStringLiteral("indiquez un seul fichier (CSV, JSON, ODS ou XLSX) à importer («\u00A0-\u00A0» pour l'entrée standard)"));
     if (demande.Remplacer && demande.Ajouter)
         throw ERefusCarnet(QStringLiteral("--ajouter ou --remplacer, pas les deux"));
+    if (demande.Essai && !demande.Remplacer)
+        throw ERefusCarnet(QStringLiteral("--essai montre ce que changerait un remplacement : ajoutez --remplacer"));
     const QString nom = demande.Arguments[0];
     TSourceCsv source(nom);
     std::unique_ptr<TLignesImport> lecteur;
     if (LecteurTableur::EstArchive(*source.Source)) {
         lecteur = LecteurTableur::Ouvrir(*source.Source, nom == u"-" ? source.Lecture : nom);
+    } else if (TLecteurJson::EstJson(*source.Source)) {
+        lecteur = std::make_unique<TLecteurJson>(*source.Source, source.Lecture);
     } else {
         auto csv = std::make_unique<TLecteurCsv>(*source.Source);
         if (csv->Codage() == TLecteurCsv::Windows1252)
@@ -241,6 +257,14 @@ int Importer(const TDemande &demande)
                                         .arg(source.Lecture, source.Feminin ? QStringLiteral("elle") : QStringLiteral("il"),
                                              source.Feminin ? QStringLiteral("e") : QString()));
         lecteur = std::move(csv);
+    }
+
+    if (demande.Essai) {
+        const QString changements = ImportCarnet::Essai(demande.Carnet, *lecteur);
+        Affichage::Ecrire(STDOUT_FILENO, Conversions(*lecteur));
+        Afficher(STDOUT_FILENO, changements);
+        Afficher(STDOUT_FILENO, QStringLiteral("Essai seulement : le carnet %1 est inchangé.").arg(Cite(demande.Carnet)));
+        return 0;
     }
 
     ImportCarnet::TOptions options;
@@ -306,23 +330,31 @@ int Chercher(const TDemande &demande)
     if (!demande.Champ.isNull() && (champ = RechercheCarnet::ChampNomme(demande.Champ)) < 0)
         throw ERefusCarnet(QStringLiteral("champ %1 inconnu\u00A0: date, alcool, resultats, lieu ou meteo")
                                .arg(Cite(demande.Champ)));
-    const FichierFiches::TFiches fiches = BilanCarnet::ChargerCarnet(demande.Carnet);
-    const auto trouvees = RechercheCarnet::Chercher(fiches, demande.Arguments[0], champ);
-    QString texte;
-    for (const RechercheCarnet::TTrouvee &trouvee : trouvees) {
-        const TFiche &fiche = fiches[static_cast<std::size_t>(trouvee.Numero - 1)];
-        QStringList passages;
-        for (const RechercheCarnet::TPassage &passage : trouvee.Passages)
-            passages << QStringLiteral("%1\u00A0: %2").arg(passage.Champ, passage.Extrait);
-        texte += QStringLiteral("%1\t%2\t%3\t%4\n")
-                     .arg(trouvee.Numero)
-                     .arg(RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Nom)),
-                          RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Telephone)),
-                          passages.join(QStringLiteral("\u00A0; ")));
-    }
+    // A slice at a time, each said as soon as found: the memory taken does
+    // not grow with the logbook, and « | head -1 » ends the search.
     TSortieCarnet sortie({});
-    sortie.Ecrire(texte.toUtf8());
-    return trouvees.empty() ? 1 : 0;
+    qsizetype lues = 0;
+    bool trouve = false;
+    BilanCarnet::ParcourirCarnet(demande.Carnet, [&](std::span<const TFiche> fiches) {
+        const auto trouvees = RechercheCarnet::Chercher(fiches, demande.Arguments[0], champ, lues);
+        QString texte;
+        for (const RechercheCarnet::TTrouvee &trouvee : trouvees) {
+            const TFiche &fiche = fiches[static_cast<std::size_t>(trouvee.Numero - 1 - lues)];
+            QStringList passages;
+            for (const RechercheCarnet::TPassage &passage : trouvee.Passages)
+                passages << QStringLiteral("%1\u00A0: %2").arg(passage.Champ, passage.Extrait);
+            texte += QStringLiteral("%1\t%2\t%3\t%4\n")
+                         .arg(trouvee.Numero)
+                         .arg(RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Nom)),
+                              RechercheCarnet::UneLigne(TexteChamp::Lire(fiche.Telephone)),
+                              passages.join(QStringLiteral("\u00A0; ")));
+        }
+        if (!texte.isEmpty())
+            sortie.Ecrire(texte.toUtf8());
+        trouve = trouve || !trouvees.empty();
+        lues += static_cast<qsizetype>(fiches.size());
+    });
+    return trouve ? 0 : 1;
 }
 
 }

@@ -16,6 +16,7 @@ struct TDemande {
     bool Remplacer = false;
     bool Ajouter = false; // even what looks like an edited export
     bool Oui = false;
+    bool Essai = false; // says what a replacement would change, changes nothing
     bool NouveauCarnet = false;
     bool MalgreVerrou = false;
     bool Silencieux = false;

@@ -52,29 +52,44 @@ char *EcrireChamp(char *place, const TChaine255 &champ, const std::array<OctetsU
 
 }
 
-void Ecrire(std::span<const TFiche> fiches, QChar separateur, TFlux &flux)
+TEcrivain::TEcrivain(QChar separateur, TFlux &flux)
+    : Separateur_(separateur.toLatin1())
+    , Tampon_(flux)
 {
     QStringList noms;
     for (const TLibelleChamp &colonne : LibellesChamps)
         noms << colonne.Nom.toString();
-    const char sep = separateur.toLatin1();
+    Tampon_.Ajouter((QChar(QChar::ByteOrderMark) + noms.join(separateur) + QStringLiteral("\r\n")).toUtf8());
+}
+
+void TEcrivain::Ecrire(std::span<const TFiche> fiches)
+{
     const auto &utf8 = OctetsUtf8::VersUtf8();
-    TTampon tampon(flux);
-    tampon.Ajouter((QChar(QChar::ByteOrderMark) + noms.join(separateur) + QStringLiteral("\r\n")).toUtf8());
     // Each of the five fields: 255 bytes of three UTF-8 bytes, or quotes doubled.
     constexpr std::size_t PlusLongueLigne = LibellesChamps.size() * (2 + 3 * LongueurMaxTexte + 1) + 2;
     for (const TFiche &fiche : fiches) {
-        char *place = tampon.Place(PlusLongueLigne);
+        char *place = Tampon_.Place(PlusLongueLigne);
         for (std::size_t i = 0; i < LibellesChamps.size(); ++i) {
             if (i > 0)
-                *place++ = sep;
+                *place++ = Separateur_;
             place = EcrireChamp(place, fiche.*LibellesChamps[i].Champ, utf8);
         }
         *place++ = '\r';
         *place++ = '\n';
-        tampon.Avancer(place);
+        Tampon_.Avancer(place);
     }
-    tampon.Vider();
+}
+
+void TEcrivain::Terminer()
+{
+    Tampon_.Vider();
+}
+
+void Ecrire(std::span<const TFiche> fiches, QChar separateur, TFlux &flux)
+{
+    TEcrivain ecrivain(separateur, flux);
+    ecrivain.Ecrire(fiches);
+    ecrivain.Terminer();
 }
 
 QByteArray Ecrire(std::span<const TFiche> fiches, QChar separateur)

@@ -19,4 +19,17 @@ namespace CsvCarnet {
 void Ecrire(std::span<const TFiche> fiches, QChar separateur, TFlux &flux);
 QByteArray Ecrire(std::span<const TFiche> fiches, QChar separateur);
 
+// The same with the entries a slice at a time: a large logbook is never
+// held whole. The header goes first; Terminer() hands on the rest.
+class TEcrivain {
+public:
+    TEcrivain(QChar separateur, TFlux &flux);
+    void Ecrire(std::span<const TFiche> fiches);
+    void Terminer();
+
+private:
+    char Separateur_;
+    TTampon Tampon_;
+};
+
 }

@@ -1,6 +1,9 @@
 #include "ImportCarnet.h"
 
+#include "BilanCarnet.h"
 #include "CarnetPris.h"
+#include "ComparaisonFiches.h"
+#include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "FichesConnues.h"
 #include "SauvegardeAvantRemplacement.h"
@@ -121,7 +124,18 @@ TColonnes Placer(const TLignesImport::TLigne &entete)
     return colonnes;
 }
 
-void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFiche &fiche)
+// The number in a « Fiche » cell: 0 when empty, -1 when it is no number.
+qsizetype Numero(const QString &cellule)
+{
+    const QString texte = cellule.trimmed();
+    if (texte.isEmpty())
+        return 0;
+    bool lu = false;
+    const qsizetype numero = texte.toLongLong(&lu);
+    return lu && numero > 0 ? numero : -1;
+}
+
+void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFiche &fiche, qsizetype *numero)
 {
     const auto refuser = [&](qsizetype j, const QString &raison) {
         if (j < colonnes.Nommees)
@@ -136,8 +150,11 @@ void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFic
         if (!ligne.Champs[j].isEmpty())
             refuser(j, QStringLiteral("colonne en trop, après les %1 de l'en-tête").arg(colonnes.Nommees));
     for (qsizetype j = 0; j < colonnes.Nommees; ++j) {
-        if (j == colonnes.Fiche)
+        if (j == colonnes.Fiche) {
+            if (numero)
+                *numero = Numero(ligne.Champs[j]);
             continue;
+        }
         const TLibelleChamp &libelle = LibellesChamps[static_cast<std::size_t>(colonnes.Champ[static_cast<std::size_t>(j)])];
         const QString raison = TexteImporte::Stocker(ligne.Champs[j], libelle.PlusieursLignes, fiche.*libelle.Champ);
         if (!raison.isEmpty())
@@ -181,7 +198,7 @@ private:
 // others go to refus. False at the end of the file. ligne is the reader's,
 // kept from row to row.
 bool LigneSuivante(TLignesImport &lecteur, const TColonnes &colonnes, TLignesImport::TLigne &ligne, TRefusLignes &refus,
-                   TFiche &fiche)
+                   TFiche &fiche, qsizetype *numero = nullptr)
 {
     for (;;) {
         try {
@@ -191,7 +208,7 @@ bool LigneSuivante(TLignesImport &lecteur, const TColonnes &colonnes, TLignesImp
             refus.Lever(&illisible);
         }
         try {
-            Remplir(ligne, colonnes, fiche);
+            Remplir(ligne, colonnes, fiche, numero);
             return true;
         } catch (const ERefusCarnet &refusee) {
             refus.Ajouter(refusee);
@@ -200,67 +217,32 @@ bool LigneSuivante(TLignesImport &lecteur, const TColonnes &colonnes, TLignesImp
     }
 }
 
-// The text of a field for a message: short, its line breaks shown.
-QString Extrait(const TChaine255 &champ)
+// The summary of a replacement: what it changes, entry by entry, at most
+// auPlus changes (-1: all).
+QString Changements(const ComparaisonFiches::TComparaison &comparaison, std::span<const TFiche> anciennes,
+                     std::span<const TFiche> nouvelles, qsizetype auPlus)
 {
-    QString texte = RechercheCarnet::UneLigne(TexteChamp::Lire(champ));
-    if (texte.size() > 40)
-        texte = texte.left(39) + u'…';
-    return Cite(texte);
-}
-
-struct TRemplacement {
-    FichierFiches::TFiches Fiches;
-    qsizetype ChampsChanges = 0;
-    QStringList Premiers;
-};
-
-// The new entries, where each field not changed on the way keeps its bytes
-// as they were; and what changes, for the user.
-TRemplacement Comparer(const FichierFiches::TFiches &anciennes, FichierFiches::TFiches nouvelles)
-{
-    constexpr qsizetype PremiersMontres = 5;
-    TRemplacement remplacement;
-    const std::size_t communes = std::min(anciennes.size(), nouvelles.size());
-    for (std::size_t i = 0; i < communes; ++i) {
-        for (const TLibelleChamp &libelle : LibellesChamps) {
-            const TChaine255 &ancien = anciennes[i].*libelle.Champ;
-            TChaine255 &nouveau = nouvelles[i].*libelle.Champ;
-            if (TexteImporte::Inchange(ancien, nouveau, libelle.PlusieursLignes)) {
-                nouveau = ancien;
-                continue;
-            }
-            ++remplacement.ChampsChanges;
-            if (remplacement.Premiers.size() < PremiersMontres)
-                remplacement.Premiers << QStringLiteral("  fiche %1, %2\u00A0: %3 → %4")
-                                             .arg(i + 1)
-                                             .arg(Cite(libelle.Nom), Extrait(ancien), Extrait(nouveau));
-        }
-    }
-    remplacement.Fiches = std::move(nouvelles);
-    return remplacement;
-}
-
-QString Changements(qsizetype avant, const TRemplacement &remplacement)
-{
-    const qsizetype apres = static_cast<qsizetype>(remplacement.Fiches.size());
     QStringList lignes;
-    lignes << QStringLiteral("Le carnet passe de %1 à %2.").arg(Fiches(avant), Fiches(apres));
-    if (apres > avant)
-        lignes << QStringLiteral("%1 de plus, à la fin.").arg(Fiches(apres - avant));
-    else if (apres < avant)
-        lignes << QStringLiteral("%1 en moins, à la fin (elles restent dans la sauvegarde).").arg(Fiches(avant - apres));
-    if (remplacement.ChampsChanges == 0)
-        lignes << QStringLiteral("Aucun champ des fiches communes ne change.");
-    else
-        lignes << (remplacement.ChampsChanges == 1 ? QStringLiteral("1\u00A0champ change")
-                                                   : QStringLiteral("%1\u00A0champs changent")
-                                                         .arg(remplacement.ChampsChanges))
-                      + (remplacement.ChampsChanges > remplacement.Premiers.size() ? QStringLiteral(", dont\u00A0:")
-                                                                                   : QStringLiteral("\u00A0:"))
-               << remplacement.Premiers;
+    lignes << QStringLiteral("Le carnet passe de %1 à %2.").arg(Fiches(comparaison.Avant), Fiches(comparaison.Apres));
+    const QStringList changements = ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles, auPlus);
+    for (const QString &changement : changements)
+        lignes << QStringLiteral("  ") + changement;
+    if (auPlus >= 0 && static_cast<qsizetype>(comparaison.Changements.size()) > auPlus)
+        lignes << QStringLiteral("«\u00A0importer --essai\u00A0» les montre tous, sans rien changer.");
+    if (std::any_of(comparaison.Changements.begin(), comparaison.Changements.end(),
+                    [](const ComparaisonFiches::TChangement &c) { return c.Genre == ComparaisonFiches::TChangement::Supprimees; }))
+        lignes << QStringLiteral("Les fiches supprimées restent dans la version remplacée, qui est gardée.");
     return lignes.join(u'\n');
 }
+
+const QString RienARemplacer = QStringLiteral("Le fichier donne exactement les fiches du carnet\u00A0: rien à remplacer.");
+
+// The rows read, and the numbers of their « Fiche » cells when the file
+// has that column.
+struct TLues {
+    FichierFiches::TFiches Fiches;
+    std::vector<qsizetype> Numeros;
+};
 
 TCarnetPris::TOptions Prise(const TOptions &options)
 {
@@ -270,28 +252,32 @@ TCarnetPris::TOptions Prise(const TOptions &options)
     return prise;
 }
 
-TBilan Remplacer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options)
+TBilan Remplacer(const QString &chemin, TLues lues, const TOptions &options)
 {
+    // Enough to judge at a glance; --essai shows them all.
+    constexpr qsizetype ChangementsMontres = 20;
     TCarnetPris carnet(chemin, Prise(options));
     const FichierFiches::TFiches &anciennes = carnet.Lu.Fiches;
     TBilan bilan;
     bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
-    TRemplacement remplacement = Comparer(anciennes, std::move(nouvelles));
-    if (remplacement.ChampsChanges == 0 && remplacement.Fiches.size() == anciennes.size())
+    const ComparaisonFiches::TComparaison comparaison =
+        ComparaisonFiches::Comparer(anciennes, lues.Fiches, lues.Numeros);
+    if (comparaison.Changements.empty())
         return bilan;
-    if (options.Confirmer && !options.Confirmer(Changements(bilan.Avant, remplacement)))
+    if (options.Confirmer
+        && !options.Confirmer(Changements(comparaison, anciennes, lues.Fiches, ChangementsMontres)))
         throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
     std::optional<SauvegardeAvantRemplacement::TGarde> avant;
     if (!carnet.Lu.Empreinte.Absent)
         avant.emplace(carnet.Chemin, carnet.GarderVersionActuelle());
-    bilan.Avertissements = carnet.Enregistrer(remplacement.Fiches);
+    bilan.Avertissements = carnet.Enregistrer(lues.Fiches);
     if (avant) {
         bilan.AvantGardee = true;
         if (const QString echec = avant->Poser(); !echec.isEmpty())
             bilan.Avertissements << echec;
         bilan.Avertissements << carnet.Elaguer();
     }
-    bilan.Apres = static_cast<qsizetype>(remplacement.Fiches.size());
+    bilan.Apres = static_cast<qsizetype>(lues.Fiches.size());
     bilan.Ecrit = true;
     return bilan;
 }
@@ -353,17 +339,20 @@ TColonnes LireEnTete(TLignesImport &lecteur)
     return Placer(entete);
 }
 
-FichierFiches::TFiches LireLignes(TLignesImport &lecteur, const TColonnes &colonnes)
+TLues LireLignes(TLignesImport &lecteur, const TColonnes &colonnes)
 {
-    FichierFiches::TFiches fiches;
-    fiches.reserve(static_cast<std::size_t>(lecteur.LignesAuPlus()));
+    TLues lues;
+    lues.Fiches.reserve(static_cast<std::size_t>(lecteur.LignesAuPlus()));
     TRefusLignes refus;
     TLignesImport::TLigne ligne;
-    while (LigneSuivante(lecteur, colonnes, ligne, refus, fiches.emplace_back(TFiche{})))
-        ;
-    fiches.pop_back();
+    qsizetype numero = 0;
+    while (LigneSuivante(lecteur, colonnes, ligne, refus, lues.Fiches.emplace_back(TFiche{}),
+                         colonnes.Fiche >= 0 ? &numero : nullptr))
+        if (colonnes.Fiche >= 0)
+            lues.Numeros.push_back(numero);
+    lues.Fiches.pop_back();
     refus.Lever();
-    return fiches;
+    return lues;
 }
 
 }
@@ -374,13 +363,18 @@ FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv)
     tampon.setData(csv);
     tampon.open(QIODevice::ReadOnly);
     TLecteurCsv lecteur(tampon);
-    return LireLignes(lecteur, LireEnTete(lecteur));
+    return LireLignes(lecteur, LireEnTete(lecteur)).Fiches;
+}
+
+FichierFiches::TFiches FichesDepuis(TLignesImport &lecteur)
+{
+    return LireLignes(lecteur, LireEnTete(lecteur)).Fiches;
 }
 
 TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options)
 {
     if (options.Remplacer)
-        return Remplacer(chemin, std::move(nouvelles), options);
+        return Remplacer(chemin, {std::move(nouvelles), {}}, options);
     std::size_t i = 0;
     return Ajouter(
         chemin,
@@ -409,6 +403,22 @@ TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &o
             return false;
         },
         options);
+}
+
+QString Essai(const QString &chemin, TLignesImport &lecteur)
+{
+    const TColonnes colonnes = LireEnTete(lecteur);
+    TLues lues = LireLignes(lecteur, colonnes);
+    FichierFiches::TFiches anciennes;
+    try {
+        anciennes = FichierFiches::Charger(chemin).Fiches;
+    } catch (const EInOutError &erreur) {
+        BilanCarnet::RefuserLecture(chemin, erreur);
+    }
+    const ComparaisonFiches::TComparaison comparaison = ComparaisonFiches::Comparer(anciennes, lues.Fiches, lues.Numeros);
+    if (comparaison.Changements.empty())
+        return RienARemplacer;
+    return Changements(comparaison, anciennes, lues.Fiches, -1);
 }
 
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)

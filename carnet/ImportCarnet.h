@@ -17,6 +17,8 @@ namespace ImportCarnet {
 // ERefusCarnet naming the first row and field that the logbook cannot hold,
 // or the column of the header it cannot place.
 FichierFiches::TFiches FichesDepuisCsv(const QByteArray &csv);
+// The same from any file's rows (JSON, a spreadsheet).
+FichierFiches::TFiches FichesDepuis(TLignesImport &lecteur);
 
 struct TOptions {
     // The logbook's entries become exactly the file's rows.
@@ -51,6 +53,11 @@ TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const T
 // The same with the rows of a file (CSV, a spreadsheet), read as they are
 // written: its header is checked before the logbook is taken.
 TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &options);
+
+// What Importer with Remplacer would change, every change said, or that
+// nothing would: the logbook is read without its lock and nothing is
+// written.
+QString Essai(const QString &chemin, TLignesImport &lecteur);
 
 // Appends the rows of csv; returns how many.
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv);

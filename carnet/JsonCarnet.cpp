@@ -61,30 +61,43 @@ char *EcrireTexte(char *place, const TChaine255 &champ, const std::array<OctetsU
 
 }
 
-void Ecrire(std::span<const TFiche> fiches, TFlux &flux)
+TEcrivain::TEcrivain(TFlux &flux)
+    : Tampon_(flux)
+{
+    for (std::size_t i = 0; i < LibellesChamps.size(); ++i)
+        Cles_[i] = (QString::fromLatin1(i == 0 ? "\n    {\n        \"" : ",\n        \"") + LibellesChamps[i].Nom.toString()
+                    + QStringLiteral("\": "))
+                       .toUtf8();
+    Tampon_.Ajouter("[");
+}
+
+void TEcrivain::Ecrire(std::span<const TFiche> fiches)
 {
     const auto &utf8 = OctetsUtf8::VersUtf8();
-    std::array<QByteArray, LibellesChamps.size()> cles;
-    for (std::size_t i = 0; i < LibellesChamps.size(); ++i)
-        cles[i] = (QString::fromLatin1(i == 0 ? "\n    {\n        \"" : ",\n        \"") + LibellesChamps[i].Nom.toString()
-                   + QStringLiteral("\": "))
-                      .toUtf8();
-    TTampon tampon(flux);
-    tampon.Ajouter("[");
-    bool premiere = true;
     for (const TFiche &fiche : fiches) {
-        if (!premiere)
-            tampon.Ajouter(",");
-        premiere = false;
+        if (!Premiere_)
+            Tampon_.Ajouter(",");
+        Premiere_ = false;
         for (std::size_t i = 0; i < LibellesChamps.size(); ++i) {
-            tampon.Ajouter(cles[i]);
-            char *place = tampon.Place(2 + LongueurMaxTexte * PlusLongEchappement);
-            tampon.Avancer(EcrireTexte(place, fiche.*LibellesChamps[i].Champ, utf8));
+            Tampon_.Ajouter(Cles_[i]);
+            char *place = Tampon_.Place(2 + LongueurMaxTexte * PlusLongEchappement);
+            Tampon_.Avancer(EcrireTexte(place, fiche.*LibellesChamps[i].Champ, utf8));
         }
-        tampon.Ajouter("\n    }");
+        Tampon_.Ajouter("\n    }");
     }
-    tampon.Ajouter(fiches.empty() ? "]\n" : "\n]\n");
-    tampon.Vider();
+}
+
+void TEcrivain::Terminer()
+{
+    Tampon_.Ajouter(Premiere_ ? "]\n" : "\n]\n");
+    Tampon_.Vider();
+}
+
+void Ecrire(std::span<const TFiche> fiches, TFlux &flux)
+{
+    TEcrivain ecrivain(flux);
+    ecrivain.Ecrire(fiches);
+    ecrivain.Terminer();
 }
 
 QByteArray Ecrire(std::span<const TFiche> fiches)

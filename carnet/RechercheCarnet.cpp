@@ -96,7 +96,7 @@ int ChampNomme(QStringView nom)
     return -1;
 }
 
-std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte, int champ)
+std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte, int champ, qsizetype avant)
 {
     const QStringList mots = Mots(texte);
     std::vector<TTrouvee> trouvees;
@@ -105,7 +105,7 @@ std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &te
     std::vector<qsizetype> positions;
     std::vector<bool> trouves(static_cast<std::size_t>(mots.size()));
     for (std::size_t i = 0; i < fiches.size(); ++i) {
-        TTrouvee trouvee{static_cast<qsizetype>(i) + 1, {}};
+        TTrouvee trouvee{avant + static_cast<qsizetype>(i) + 1, {}};
         std::fill(trouves.begin(), trouves.end(), false);
         for (std::size_t k = 0; k < LibellesChamps.size(); ++k) {
             if (champ >= 0 && k != static_cast<std::size_t>(champ))

@@ -25,8 +25,10 @@ struct TTrouvee {
     std::vector<TPassage> Passages; // in the fields' order
 };
 
-// champ: the index in LibellesChamps of the only field to look in, or -1.
-std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte, int champ = -1);
+// champ: the index in LibellesChamps of the only field to look in, or -1;
+// avant: how many entries come before fiches in the logbook (a slice).
+std::vector<TTrouvee> Chercher(std::span<const TFiche> fiches, const QString &texte, int champ = -1,
+                               qsizetype avant = 0);
 
 // The words of texte as Chercher looks for them; none for a blank text.
 QStringList Mots(QStringView texte);

@@ -43,6 +43,7 @@ struct TOptions {
     QCommandLineOption Remplacer{QStringLiteral("remplacer")};
     QCommandLineOption Ajouter{QStringLiteral("ajouter")};
     QCommandLineOption Oui{QStringLiteral("oui")};
+    QCommandLineOption Essai{QStringLiteral("essai")};
     QCommandLineOption NouveauCarnet{QStringLiteral("nouveau-carnet")};
     QCommandLineOption MalgreVerrou{QStringLiteral("malgre-verrou")};
     QCommandLineOption Silencieux{{QStringLiteral("q"), QStringLiteral("silencieux")}};
@@ -55,7 +56,7 @@ struct TOptions {
         if (commande == u"exporter")
             return {&Format, &Separateur, &Sortie, &Silencieux};
         if (commande == u"importer")
-            return {&Remplacer, &Ajouter, &Oui, &NouveauCarnet, &MalgreVerrou};
+            return {&Remplacer, &Ajouter, &Oui, &Essai, &NouveauCarnet, &MalgreVerrou};
         if (commande == u"restaurer")
             return {&MalgreVerrou};
         if (commande == u"chercher")
@@ -75,7 +76,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     analyseur.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     analyseur.addOptions({options.Aide, options.Version, options.Carnet, options.Format, options.Separateur,
                           options.Sortie, options.Remplacer, options.Oui, options.NouveauCarnet, options.MalgreVerrou,
-                          options.Silencieux, options.Champ, options.Ajouter, options.Supprimer});
+                          options.Silencieux, options.Champ, options.Ajouter, options.Supprimer, options.Essai});
     const bool lu = analyseur.parse(arguments);
     QStringList positionnels = analyseur.positionalArguments();
     demande.Commande = positionnels.value(0);
@@ -109,7 +110,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     for (const QCommandLineOption *option : {&options.Format, &options.Separateur, &options.Sortie,
                                              &options.Remplacer, &options.Oui, &options.NouveauCarnet,
                                              &options.MalgreVerrou, &options.Silencieux, &options.Champ,
-                                             &options.Ajouter, &options.Supprimer})
+                                             &options.Ajouter, &options.Supprimer, &options.Essai})
         if (analyseur.isSet(*option) && !propres.contains(option))
             throw ERefusCarnet(QStringLiteral("l'option %1 ne s'applique pas à %2")
                                    .arg(Cite(QStringLiteral("--") + option->names().constLast()), Cite(demande.Commande)));
@@ -127,6 +128,7 @@ int Lire(const QStringList &arguments, TDemande &demande)
     demande.Remplacer = analyseur.isSet(options.Remplacer);
     demande.Ajouter = analyseur.isSet(options.Ajouter);
     demande.Oui = analyseur.isSet(options.Oui);
+    demande.Essai = analyseur.isSet(options.Essai);
     demande.NouveauCarnet = analyseur.isSet(options.NouveauCarnet);
     demande.MalgreVerrou = analyseur.isSet(options.MalgreVerrou);
     demande.Silencieux = analyseur.isSet(options.Silencieux);

@@ -1,10 +1,12 @@
 // Export, import, replacement and search of the logbook, without the command
 // around them.
 
+#include "ComparaisonFiches.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "ExamenUtf8.h"
 #include "LecteurCsv.h"
+#include "LecteurJson.h"
 #include "FichierFiches.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "ImportCarnet.h"
@@ -134,6 +136,15 @@ QByteArray SelonLaRegle(const QByteArray &stocke, bool plusieursLignes)
     return rendu;
 }
 
+FichierFiches::TFiches DepuisJson(const QByteArray &json)
+{
+    QBuffer tampon;
+    tampon.setData(json);
+    tampon.open(QIODevice::ReadOnly);
+    TLecteurJson lecteur(tampon, QStringLiteral("«\u00A0carnet.json\u00A0»"));
+    return ImportCarnet::FichesDepuis(lecteur);
+}
+
 // Damaged and odd logbooks, as the window reads them; the name of each.
 std::vector<std::pair<const char *, QByteArray>> CarnetsAbimes()
 {
@@ -171,6 +182,9 @@ private slots:
     void exportProtegeTousLesSeparateurs_data();
     void exportProtegeTousLesSeparateurs();
     void exportJsonDansLOrdreDuCarnet();
+    void jsonExportePuisImporteALIdentique();
+    void jsonIllisibleRefuseAvecSaPlace_data();
+    void jsonIllisibleRefuseAvecSaPlace();
     void importeLesFichiersDesTableurs_data();
     void importeLesFichiersDesTableurs();
     void importeCommeLaFenetreStocke_data();
@@ -182,6 +196,9 @@ private slots:
     void examenUtf8QuelQueSoitLeDecoupage();
     void remplacerDitCeQuiChangeEtGardeLAncien();
     void remplacerRefuseNEcritRien();
+    void comparerFicheParFiche_data();
+    void comparerFicheParFiche();
+    void comparerUnGrandCarnet();
     void remplacerParUnLienGardeACoteDuVrai();
     void octetsApresLaDerniereFicheGardes_data();
     void octetsApresLaDerniereFicheGardes();
@@ -236,8 +253,9 @@ void TestCarnetCoeur::exportPuisImportSelonLaRegle()
     EcrireOctets(chemin, carnet);
     const FichierFiches::TFiches fiches = FichierFiches::Charger(chemin).Fiches;
 
-    for (const QChar separateur : {QChar(u';'), QChar(u',')}) {
-        const FichierFiches::TFiches importees = ImportCarnet::FichesDepuisCsv(CsvCarnet::Ecrire(fiches, separateur));
+    for (const QChar separateur : {QChar(u';'), QChar(u','), QChar(u'{')}) {
+        const FichierFiches::TFiches importees = separateur == u'{' ? DepuisJson(JsonCarnet::Ecrire(fiches))
+                                                                    : ImportCarnet::FichesDepuisCsv(CsvCarnet::Ecrire(fiches, separateur));
         QCOMPARE(importees.size(), fiches.size());
         for (std::size_t i = 0; i < fiches.size(); ++i)
             for (const TLibelleChamp &libelle : LibellesChamps)
@@ -574,8 +592,8 @@ void TestCarnetCoeur::remplacerDitCeQuiChangeEtGardeLAncien()
         remplacer);
     QVERIFY(bilan.Ecrit);
     QVERIFY2(dit.contains(u"Le carnet passe de 3\u00A0fiches à 2\u00A0fiches."), qPrintable(dit));
-    QVERIFY2(dit.contains(u"1\u00A0champ change\u00A0:"), qPrintable(dit));
-    QVERIFY2(dit.contains(u"fiche 2, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Lac\u00A0» → «\u00A0Lac du Bourget\u00A0»"),
+    QVERIFY2(dit.contains(u"\n  fiche 3 supprimée\n"), qPrintable(dit));
+    QVERIFY2(dit.contains(u"\n  fiche 2\u00A0: «\u00A0Lieu\u00A0» «\u00A0Lac\u00A0» → «\u00A0Lac du Bourget\u00A0»"),
              qPrintable(dit));
 
     // The unchanged entry keeps its bytes (its lone LF, what follows its texts).
@@ -609,6 +627,180 @@ void TestCarnetCoeur::remplacerRefuseNEcritRien()
 
 // Through a link to the logbook, the replaced version goes where its
 // backups go, beside the real file, named after it.
+namespace {
+
+// An entry told from the others by its place, « » being the empty entry.
+std::vector<TFiche> Lieux(const QList<QByteArray> &lieux)
+{
+    std::vector<TTextes> textes;
+    for (const QByteArray &lieu : lieux)
+        textes.push_back(lieu.isEmpty() ? TTextes{} : TTextes{"1/06", "0", "rien\r\nde rien", lieu, "pluie"});
+    return Fiches(Carnet(textes));
+}
+
+}
+
+void TestCarnetCoeur::comparerFicheParFiche_data()
+{
+    QTest::addColumn<QList<QByteArray>>("avant");
+    QTest::addColumn<QList<QByteArray>>("apres");
+    QTest::addColumn<QList<qsizetype>>("numeros");
+    QTest::addColumn<QStringList>("lignes");
+    const QList<QByteArray> cinq{"A", "B", "C", "D", "E"};
+    QTest::newRow("fiche 2 de 5 supprimée") << cinq << QList<QByteArray>{"A", "C", "D", "E"} << QList<qsizetype>{}
+                                           << QStringList{"fiche 2 supprimée"};
+    QTest::newRow("fiches ajoutées à la fin") << cinq << QList<QByteArray>{"A", "B", "C", "D", "E", "F", "G"}
+                                             << QList<qsizetype>{} << QStringList{"fiches 6 à 7 ajoutées"};
+    QTest::newRow("fiche insérée") << cinq << QList<QByteArray>{"A", "X", "B", "C", "D", "E"} << QList<qsizetype>{}
+                                  << QStringList{"fiche 2 ajoutée"};
+    QTest::newRow("fiche vide que le tableur perd") << QList<QByteArray>{"A", "B", ""} << QList<QByteArray>{"A", "B"}
+                                                   << QList<qsizetype>{} << QStringList{"fiche 3 (vide) supprimée"};
+    QTest::newRow("fiche vide remplacée") << QList<QByteArray>{"A", ""} << QList<QByteArray>{"A", "B"} << QList<qsizetype>{}
+                                         << QStringList{"fiche 2 (vide) supprimée", "fiche 2 ajoutée"};
+    QTest::newRow("champ changé") << cinq << QList<QByteArray>{"A", "B", "C", "D (74)", "E"} << QList<qsizetype>{}
+                                 << QStringList{"fiche 4\u00A0: «\u00A0Lieu\u00A0» «\u00A0D\u00A0» → «\u00A0D (74)\u00A0»"};
+    QTest::newRow("champ changé après une suppression")
+        << cinq << QList<QByteArray>{"B", "C", "D (74)", "E"} << QList<qsizetype>{}
+        << QStringList{"fiche 1 supprimée",
+                       "fiche 3 (ancienne fiche 4)\u00A0: «\u00A0Lieu\u00A0» «\u00A0D\u00A0» → «\u00A0D (74)\u00A0»"};
+    QTest::newRow("tri") << QList<QByteArray>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}
+                        << QList<QByteArray>{"A", "B", "I", "H", "G", "F", "E", "D", "C", "J"} << QList<qsizetype>{}
+                        << QStringList{"fiches 3 à 9 réordonnées"};
+    QTest::newRow("fiche déplacée") << cinq << QList<QByteArray>{"A", "C", "D", "E", "B"} << QList<qsizetype>{}
+                                   << QStringList{"fiche 2 déplacée, elle devient la fiche 5"};
+    // A moved entry edited on the way is only found by its number.
+    const QList<QByteArray> deplaceeChangee{"D2", "A", "B", "C"};
+    QTest::newRow("sans numéros") << QList<QByteArray>{"A", "B", "C", "D"} << deplaceeChangee << QList<qsizetype>{}
+                                 << QStringList{"fiche 4 supprimée", "fiche 1 ajoutée"};
+    QTest::newRow("numéros de la colonne Fiche")
+        << QList<QByteArray>{"A", "B", "C", "D"} << deplaceeChangee << QList<qsizetype>{4, 1, 2, 3}
+        << QStringList{"fiche 4 déplacée, elle devient la fiche 1",
+                       "fiche 1 (ancienne fiche 4)\u00A0: «\u00A0Lieu\u00A0» «\u00A0D\u00A0» → «\u00A0D2\u00A0»"};
+    QTest::newRow("numéros en double ignorés")
+        << QList<QByteArray>{"A", "B", "C", "D"} << deplaceeChangee << QList<qsizetype>{4, 4, 2, 3}
+        << QStringList{"fiche 4 supprimée", "fiche 1 ajoutée"};
+    QTest::newRow("octets de contrôle montrés")
+        << QList<QByteArray>{"A"} << QList<QByteArray>{QByteArray("a\0b\x1b[31m", 8)} << QList<qsizetype>{}
+        << QStringList{"fiche 1\u00A0: «\u00A0Lieu\u00A0» «\u00A0A\u00A0» → «\u00A0a\\x00b\\x1b[31m\u00A0»"};
+    QTest::newRow("rien ne change") << cinq << cinq << QList<qsizetype>{} << QStringList{};
+}
+
+void TestCarnetCoeur::comparerFicheParFiche()
+{
+    QFETCH(QList<QByteArray>, avant);
+    QFETCH(QList<QByteArray>, apres);
+    QFETCH(QList<qsizetype>, numeros);
+    QFETCH(QStringList, lignes);
+    const std::vector<TFiche> anciennes = Lieux(avant);
+    std::vector<TFiche> nouvelles = Lieux(apres);
+    const auto comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, numeros);
+    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles), lignes);
+}
+
+// Past what can be aligned in little memory, entries are still followed by
+// their content; a long summary is cut with the count of the rest.
+void TestCarnetCoeur::comparerUnGrandCarnet()
+{
+    QList<QByteArray> lieux;
+    for (int i = 0; i < 3000; ++i)
+        lieux << "lieu " + QByteArray::number(i);
+    QList<QByteArray> renverses(lieux.rbegin(), lieux.rend());
+    const std::vector<TFiche> anciennes = Lieux(lieux);
+    std::vector<TFiche> nouvelles = Lieux(renverses);
+    auto comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
+    QVERIFY(!comparaison.Alignee);
+    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles),
+             QStringList{"fiches 1 à 3\u202F000 réordonnées"});
+
+    renverses[10] = "ailleurs";
+    nouvelles = Lieux(renverses);
+    comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
+    const QStringList lignes = ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles);
+    QVERIFY2(lignes.size() == 4 && lignes[0].startsWith(u"Trop de fiches diffèrent") && lignes[1] == u"fiche 2\u202F990 supprimée"
+                 && lignes[3] == u"fiche 11 ajoutée",
+             qPrintable(lignes.join(u'\n')));
+
+    QList<QByteArray> unSurDeux;
+    for (int i = 0; i < 3000; i += 2)
+        unSurDeux << lieux[i];
+    nouvelles = Lieux(unSurDeux);
+    comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
+    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles, 2),
+             (QStringList{"fiche 2 supprimée", "fiche 4 supprimée", "et 1\u202F498\u00A0autres changements"}));
+}
+
+// A logbook kept as the window writes it comes back from its JSON export
+// byte for byte, into a new logbook as in place of itself.
+void TestCarnetCoeur::jsonExportePuisImporteALIdentique()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const QByteArray avant = Carnet({{"15/06/2026", "0,4", "Br\xe8me\r\nGardon \"1\\2\"\r\n", "\xc9tang; nord }{[\\", "Orage \x80"},
+                                     {"", "", "", "", ""},
+                                     {QByteArray("\0\x01\x1f", 3), "\t", "\r\n\r\n", "\xff\xa0", QByteArray(255, '\xe9')},
+                                     {"", "", "", "", ""}});
+    // What the window leaves after each text: zeros.
+    QByteArray carnet;
+    for (const TFiche &fiche : Fiches(avant)) {
+        TFiche nette{};
+        for (TChaine255 TFiche::*champ : ChampsEnOrdre)
+            std::memcpy((nette.*champ).Octets.data(), (fiche.*champ).Octets.data(), 1 + (fiche.*champ).Octets[0]);
+        carnet.append(reinterpret_cast<const char *>(&nette), TailleFiche);
+    }
+    EcrireOctets(chemin, carnet);
+    const QByteArray json = JsonCarnet::Ecrire(FichierFiches::Charger(chemin).Fiches);
+
+    QBuffer tampon;
+    tampon.setData(json);
+    tampon.open(QIODevice::ReadOnly);
+    QVERIFY(TLecteurJson::EstJson(tampon));
+    TLecteurJson lecteur(tampon, QStringLiteral("«\u00A0carnet.json\u00A0»"));
+    const QString neuf = dossier.filePath("neuf.adr");
+    QCOMPARE(ImportCarnet::Importer(neuf, lecteur, {}).Apres, 4);
+    QCOMPARE(LireOctets(neuf), carnet);
+
+    ImportCarnet::TOptions remplacer;
+    remplacer.Remplacer = true;
+    remplacer.Confirmer = [](const QString &changements) {
+        qWarning("%s", qPrintable(changements));
+        return false;
+    };
+    QVERIFY(!ImportCarnet::Importer(chemin, DepuisJson(json), remplacer).Ecrit);
+    QCOMPARE(LireOctets(chemin), carnet);
+}
+
+void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("refus");
+    const QString illisible = QStringLiteral("«\u00A0carnet.json\u00A0» n'est pas un JSON valide, ");
+    QTest::newRow("deux-points manquant") << QByteArray("[\n    {\n        \"Date\" \"1/06\"\n    }\n]\n")
+                                          << illisible + "ligne 3, colonne 17 (octet 25)\u00A0: «\u00A0:\u00A0» manquant après une clé";
+    QTest::newRow("coupé au milieu d'un texte") << QByteArray("[{\"Lieu\": \"\xc3\x89tan")
+                                                << illisible + "ligne 1, colonne 16 (octet 17)\u00A0: texte non fermé par «\u00A0\"\u00A0»";
+    QTest::newRow("reste après la fin") << QByteArray("[]\n]") << illisible + "ligne 2, colonne 1 (octet 4)\u00A0: données après la fin du JSON";
+    QTest::newRow("virgule manquante") << QByteArray("[{\"Date\": \"\"}\n {\"Date\": \"\"}]")
+                                       << illisible + "ligne 2, colonne 2 (octet 16)\u00A0: «\u00A0,\u00A0» manquante";
+    QTest::newRow("virgule en trop") << QByteArray("[{\"Date\": \"\"},]") << illisible + "ligne 1, colonne 15 (octet 15)\u00A0: valeur illisible";
+    QTest::newRow("tableau non fermé") << QByteArray("[{\"Date\": \"}]\"}") << illisible + "ligne 1, colonne 16 (octet 16)\u00A0: tableau non fermé";
+    QTest::newRow("pas UTF-8") << QByteArray("[{\"Lieu\": \"\xc9tang\"}]") << illisible + "ligne 1";
+    QTest::newRow("un nombre") << QByteArray("[\n{\"Date\": 2, \"Taux d'alcool\": \"\", \"R\xc3\xa9sultats\": null, "
+                                             "\"Lieu\": \"\", \"M\xc3\xa9t\xc3\xa9o\": \"\"}]")
+                               << QStringLiteral("ligne 2, champ «\u00A0Date\u00A0»\u00A0: un texte entre guillemets est attendu, pas un nombre");
+    QTest::newRow("pas un objet") << QByteArray("[\"1/06\"]")
+                                  << QStringLiteral("«\u00A0carnet.json\u00A0», ligne 1\u00A0: l'élément 1 du tableau n'est pas une fiche");
+    QTest::newRow("clé inconnue") << QByteArray("{\"Date\": \"1/06\", \"Poisson\": \"\"}")
+                                  << QStringLiteral("«\u00A0Poisson\u00A0» n'est pas une colonne du carnet");
+}
+
+void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, refus);
+    const QString dit = Refus([&] { DepuisJson(json); });
+    QVERIFY2(dit.contains(refus), qPrintable(dit));
+}
+
 void TestCarnetCoeur::remplacerParUnLienGardeACoteDuVrai()
 {
     QTemporaryDir dossier;

@@ -18,11 +18,17 @@
 
 #include <ctime>
 #include <memory>
+#include <random>
 #include <vector>
 #include <fcntl.h>
 #include <csignal>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -159,6 +165,9 @@ private slots:
     void importerLEntreeStandardEnWindows1252();
     void importerDUnTube();
     void remplacerSansTerminalDemandeOui();
+    void essaiDitToutEtNeChangeRien();
+    void importerUnExportJson();
+    void memoireBorneeQuelleQueSoitLaTaille();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
     void messagesEntiersMalgreNulEtControles();
@@ -231,7 +240,10 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
     QTest::newRow("commande inconnue") << QStringList{"ranger"} << "commande inconnue «\u00A0ranger\u00A0»\u00A0: exporter";
     QTest::newRow("format inconnu") << QStringList{"exporter", "--format", "xml"} << "format inconnu «\u00A0xml\u00A0»";
     QTest::newRow("séparateur refusé") << QStringList{"exporter", "--separateur", "|"} << "séparateur «\u00A0|\u00A0» refusé";
-    QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier (CSV, ODS ou XLSX)";
+    QTest::newRow("importer sans fichier") << QStringList{"importer"} << "un seul fichier (CSV, JSON, ODS ou XLSX)";
+    QTest::newRow("essai sans remplacer") << QStringList{"importer", "x.csv", "--essai"}
+                                          << "--essai montre ce que changerait un remplacement\u00A0: ajoutez --remplacer. "
+                                             "Le carnet est inchangé.";
     QTest::newRow("ajouter et remplacer") << QStringList{"importer", "x.csv", "--ajouter", "--remplacer"}
                                           << "--ajouter ou --remplacer, pas les deux. Le carnet est inchangé.";
     QTest::newRow("fichier CSV absent") << QStringList{"importer", "absent.csv"}
@@ -750,10 +762,145 @@ void TestCommandeCarnet::remplacerSansTerminalDemandeOui()
     const TResultat avecOui = Lancer({"importer", csv, "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
     QVERIFY2(avecOui.Statut == 0, qPrintable(avecOui.Erreurs));
     QVERIFY2(avecOui.Sortie.contains(u"Le carnet passe de 2\u00A0fiches à 1\u00A0fiche.")
-                 && avecOui.Sortie.contains(u"Aucun champ des fiches communes ne change.")
+                 && avecOui.Sortie.contains(u"\n  fiche 2 supprimée\n")
                  && avecOui.Sortie.contains(u"Carnet remplacé\u00A0: 1\u00A0fiche au lieu de 2\u00A0fiches."),
              qPrintable(avecOui.Sortie));
     QCOMPARE(LireOctets(carnet), FicheAccentuee());
+}
+
+// The whole summary, however long, and not a byte written nor a lock left:
+// the folder of the logbook is as it was.
+void TestCommandeCarnet::essaiDitToutEtNeChangeRien()
+{
+    QTemporaryDir donnees;
+    QVERIFY(QDir(donnees.path()).mkdir("carnet"));
+    const QString carnet = donnees.filePath("carnet/peche.adr");
+    QByteArray avant, csv = "Fiche;Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n";
+    for (int i = 1; i <= 50; ++i) {
+        avant += FicheBrute({QByteArray::number(i) + "/06", "", "", "Lac", ""});
+        // Every other row dropped, and the numbers of the export kept.
+        if (i % 2 == 1)
+            csv += QByteArray::number(i) + ";" + QByteArray::number(i) + "/06;;;Lac;\r\n";
+    }
+    EcrireOctets(carnet, avant);
+    EcrireOctets(donnees.filePath("modifie.csv"), csv);
+    // Open in the window meanwhile: a trial does not need the lock.
+    QProcess tenant;
+    tenant.start(TIENT_VERROU, {carnet});
+    QVERIFY(tenant.waitForReadyRead(10000));
+    const QStringList dossier = QDir(donnees.filePath("carnet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    const TResultat essai = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--essai"}, donnees.path());
+    const QStringList dossierApres =
+        QDir(donnees.filePath("carnet")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    tenant.close();
+    tenant.waitForFinished(5000);
+    QVERIFY2(essai.Statut == 0, qPrintable(essai.Erreurs));
+    QVERIFY2(essai.Sortie.startsWith(u"Le carnet passe de 50\u00A0fiches à 25\u00A0fiches.\n  fiche 2 supprimée\n")
+                 && essai.Sortie.contains(u"\n  fiche 50 supprimée\n") && !essai.Sortie.contains(u"autres changements")
+                 && essai.Sortie.endsWith(QStringLiteral("Essai seulement\u00A0: le carnet «\u00A0%1\u00A0» est inchangé.\n")
+                                              .arg(carnet)),
+             qPrintable(essai.Sortie));
+    QCOMPARE(LireOctets(carnet), avant);
+    QCOMPARE(dossierApres, dossier);
+
+    // Asked for real, the same summary is cut short.
+    const TResultat pourDeBon = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
+    QVERIFY2(pourDeBon.Statut == 0, qPrintable(pourDeBon.Erreurs));
+    QVERIFY2(pourDeBon.Sortie.contains(u"  et 5\u00A0autres changements\n«\u00A0importer --essai\u00A0» les montre tous"),
+             qPrintable(pourDeBon.Sortie));
+}
+
+// The way back from « exporter --format json », from a file or a pipe.
+void TestCommandeCarnet::importerUnExportJson()
+{
+    QTemporaryDir donnees;
+    const QByteArray carnet = FicheAccentuee() + FicheBrute({"16/06", "", "", "Lac \"du\" \\ Bourget", ""})
+        + FicheBrute({"", "", "", "", ""});
+    EcrireOctets(donnees.filePath("peche.adr"), carnet);
+    const TResultat resultat = LancerShell(
+        "\"$G\" exporter --format json --sortie carnet.json --carnet peche.adr"
+        " && \"$G\" importer carnet.json --carnet neuf.adr"
+        " && \"$G\" exporter --format json --carnet peche.adr | \"$G\" importer - --carnet tube.adr",
+        donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QVERIFY2(resultat.Sortie.contains(u"3\u00A0fiches ajoutées à «\u00A0neuf.adr\u00A0»"), qPrintable(resultat.Sortie));
+    QCOMPARE(LireOctets(donnees.filePath("neuf.adr")), carnet);
+    QCOMPARE(LireOctets(donnees.filePath("tube.adr")), carnet);
+
+    const TResultat remplace = Lancer({"importer", "carnet.json", "--carnet", "peche.adr", "--remplacer"}, donnees.path());
+    QVERIFY2(remplace.Statut == 0 && remplace.Sortie.contains(u"rien à remplacer"), qPrintable(remplace.Sortie + remplace.Erreurs));
+}
+
+namespace {
+
+// The peak resident memory of one run of the command, in kilobytes, its
+// output thrown away.
+long PicKo(const QStringList &arguments)
+{
+    std::vector<QByteArray> octets{QByteArray(GRAVOLIN_CARNET)};
+    for (const QString &argument : arguments)
+        octets.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : octets)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int lance = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (lance != 0)
+        return -1;
+    int statut = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &statut, 0, &usage) != pid || !WIFEXITED(statut) || WEXITSTATUS(statut) > 1)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+}
+
+// The exports, the search and the JSON import read a slice at a time: 16 MB
+// of entries all different cost no more memory than one entry (8 MB of
+// margin, half of what holding them would take).
+void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
+{
+    QTemporaryDir donnees;
+    const QString petit = donnees.filePath("petit.adr");
+    const QString grand = donnees.filePath("grand.adr");
+    EcrireOctets(petit, FicheAccentuee());
+    std::mt19937 hasard(27);
+    QByteArray octets(12'500 * TailleFiche, Qt::Uninitialized);
+    for (qsizetype i = 0; i < octets.size(); ++i)
+        octets[i] = i % 256 == 0 ? char(255) : char(0x20 + hasard() % 0xe0);
+    EcrireOctets(grand, octets);
+
+    constexpr long MargeKo = 8 * 1024;
+    for (const QStringList &commande : {QStringList{"exporter", "--format", "csv"}, QStringList{"exporter", "--format", "json"},
+                                        QStringList{"chercher", "introuvable"}}) {
+        const QString sortie = donnees.filePath("sortie");
+        const QStringList vers = commande[0] == u"exporter" ? QStringList{"--sortie", sortie} : QStringList{};
+        const long avecPetit = PicKo(commande + vers + QStringList{"--carnet", petit});
+        const long avecGrand = PicKo(commande + vers + QStringList{"--carnet", grand});
+        QVERIFY2(avecPetit > 0 && avecGrand > 0 && avecGrand - avecPetit < MargeKo,
+                 qPrintable(QStringLiteral("%1 : %2 Ko pour une fiche, %3 Ko pour 16 Mo")
+                                .arg(commande.join(u' ')).arg(avecPetit).arg(avecGrand)));
+    }
+
+    // Nor does the import of their JSON export, read an object at a time.
+    for (const QString &nom : {u"petit"_qs, u"grand"_qs})
+        QCOMPARE(PicKo({"exporter", "--format", "json", "--sortie", donnees.filePath(nom + ".json"), "--carnet",
+                        donnees.filePath(nom + ".adr")})
+                     > 0,
+                 true);
+    const long avecPetit = PicKo({"importer", donnees.filePath("petit.json"), "--carnet", donnees.filePath("p2.adr")});
+    const long avecGrand = PicKo({"importer", donnees.filePath("grand.json"), "--carnet", donnees.filePath("g2.adr")});
+    QVERIFY2(avecPetit > 0 && avecGrand > 0 && avecGrand - avecPetit < MargeKo,
+             qPrintable(QStringLiteral("importer JSON : %1 Ko pour une fiche, %2 Ko pour 16 Mo").arg(avecPetit).arg(avecGrand)));
+    QCOMPARE(LireOctets(donnees.filePath("g2.adr")), octets);
 }
 
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
@@ -791,7 +938,8 @@ void TestCommandeCarnet::remplacerDemandeSurLeTerminal()
         "(sleep 1; printf '" + reponse + "\\n') | script -qec '\"$G\" importer modifie.csv --carnet peche.adr --remplacer"
             + (sortieFichier ? " > sortie.txt" : "") + "' /dev/null",
         donnees.path());
-    const QString changement = QStringLiteral("fiche 1, «\u00A0Date\u00A0»\u00A0: «\u00A015/06/2026\u00A0» → «\u00A016/06\u00A0»");
+    const QString changement =
+        QStringLiteral("fiche 1 (ancienne fiche 2)\u00A0: «\u00A0Lieu\u00A0» «\u00A0Lac\u00A0» → «\u00A0Lac du Bourget\u00A0»");
     QVERIFY2(resultat.Sortie.contains(u"Remplacer le carnet\u00A0? [o/N]"), qPrintable(resultat.Sortie));
     QVERIFY2(resultat.Sortie.contains(changement), qPrintable(resultat.Sortie));
     // The file keeps a record of what was asked; the answer is its own.
@@ -827,10 +975,10 @@ void TestCommandeCarnet::messagesEntiersMalgreNulEtControles()
                  EnTeteCsv + Octets("16/06;;;L\0ac;\r\n16/06;;;M\x07r;\r\n16/06;;;Ra\tde;\r\n16/06;;;Pont;\r\n"));
     const TResultat remplace = Lancer({"importer", "modifie.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path());
     QVERIFY2(remplace.Statut == 0, qPrintable(remplace.Erreurs));
-    for (const QString &ligne : {u"fiche 1, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Lac\u00A0» → «\u00A0L\\x00ac\u00A0»"_qs,
-                                 u"fiche 2, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Mer\u00A0» → «\u00A0M\\x07r\u00A0»"_qs,
-                                 u"fiche 3, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Rade\u00A0» → «\u00A0Ra\\x09de\u00A0»"_qs,
-                                 u"fiche 4, «\u00A0Lieu\u00A0»\u00A0: «\u00A0Port\u00A0» → «\u00A0Pont\u00A0»"_qs,
+    for (const QString &ligne : {u"fiche 1\u00A0: «\u00A0Lieu\u00A0» «\u00A0Lac\u00A0» → «\u00A0L\\x00ac\u00A0»"_qs,
+                                 u"fiche 2\u00A0: «\u00A0Lieu\u00A0» «\u00A0Mer\u00A0» → «\u00A0M\\x07r\u00A0»"_qs,
+                                 u"fiche 3\u00A0: «\u00A0Lieu\u00A0» «\u00A0Rade\u00A0» → «\u00A0Ra\\x09de\u00A0»"_qs,
+                                 u"fiche 4\u00A0: «\u00A0Lieu\u00A0» «\u00A0Port\u00A0» → «\u00A0Pont\u00A0»"_qs,
                                  u"Carnet remplacé\u00A0: 4\u00A0fiches"_qs})
         QVERIFY2(remplace.Sortie.contains(ligne), qPrintable(remplace.Sortie));
 }
