@@ -68,7 +68,7 @@ void RefuserSansVersionGardee(const QString &dossier, int erreur)
 {
     throw ERefusCarnet(QStringLiteral("la version actuelle du carnet ne peut pas être gardée dans %1 (%2)\u00A0: rien "
                                       "n'est remplacé sans elle")
-                           .arg(Cite(dossier), MessagesSysteme::TexteErreur(erreur)));
+                           .arg(Cite(dossier), TexteErreurSysteme(erreur)));
 }
 
 QString TCarnetPris::GarderVersionActuelle()
@@ -132,7 +132,7 @@ QStringList TCarnetPris::Enregistrer(const FichierFiches::TProduireFiches &produ
     } catch (const EInOutError &erreur) {
         retirerGardee();
         throw ERefusCarnet(QStringLiteral("enregistrement du carnet %1 impossible\u00A0: %2")
-                               .arg(Cite(Chemin), MessagesSysteme::TexteErreur(erreur)));
+                               .arg(Cite(Chemin), TexteErreurSysteme(erreur)));
     } catch (...) {
         retirerGardee();
         throw;

@@ -623,6 +623,13 @@ void TBanc::Verifier(TGenre genre, const std::optional<TCondensat> &avant)
         std::erase(Historique_, *carnet);
         Historique_.push_back(*carnet);
     }
+    if (qEnvironmentVariableIsSet("GRAVOLIN_BAVARD")) {
+        QStringList gardees;
+        for (const auto &[chemin, condensat] : Lecteur_.Dossier(Sauvegardes_))
+            gardees << QFileInfo(chemin).fileName() + u' ' + Court(condensat);
+        qInfo("after %s: logbook %s, kept %s", Genres[static_cast<std::size_t>(genre)].Nom, qPrintable(Court(carnet)),
+              qPrintable(gardees.join(QStringLiteral(", "))));
+    }
     // The logbook and the ten distinct versions before it.
     const std::size_t exigees = std::min(Historique_.size(), std::size_t(carnet ? 11 : 10));
     std::vector<TCondensat> perdues;
