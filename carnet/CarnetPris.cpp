@@ -120,10 +120,13 @@ QStringList TCarnetPris::Enregistrer(const FichierFiches::TProduireFiches &produ
         if (GardeeNouvelle_)
             QFile::remove(Gardee_);
     };
+    // A logbook absent at the load has no version to keep, and its backups
+    // are not pruned here: a restore prunes once it has removed those of
+    // the version it put back, which the prune would count.
     try {
-        bilan = Gardee_.isEmpty() ? FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte)
-                                  : FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte,
-                                                               FichierFiches::DejaGardee);
+        bilan = Gardee_.isEmpty() && !Lu.Empreinte.Absent
+            ? FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte)
+            : FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte, FichierFiches::DejaGardee);
     } catch (const ECarnetModifie &) {
         retirerGardee();
         throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
