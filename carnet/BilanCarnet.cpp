@@ -54,7 +54,7 @@ void RefuserLecture(const QString &chemin, const EInOutError &erreur)
         throw ERefusCarnet(QStringLiteral("%1 est un dossier\u00A0: indiquez le fichier du carnet (--carnet)")
                                .arg(MessagesSysteme::Cite(chemin)));
     throw ERefusCarnet(QStringLiteral("lecture du carnet %1 impossible\u00A0: %2")
-                           .arg(MessagesSysteme::Cite(chemin), MessagesSysteme::TexteErreur(erreur)));
+                           .arg(MessagesSysteme::Cite(chemin), TexteErreurSysteme(erreur)));
 }
 
 FichierFiches::TCarnetLu LireCarnet(const QString &chemin)

@@ -68,7 +68,7 @@ void RefuserSansVersionGardee(const QString &dossier, int erreur)
 {
     throw ERefusCarnet(QStringLiteral("la version actuelle du carnet ne peut pas être gardée dans %1 (%2)\u00A0: rien "
                                       "n'est remplacé sans elle")
-                           .arg(Cite(dossier), MessagesSysteme::TexteErreur(erreur)));
+                           .arg(Cite(dossier), TexteErreurSysteme(erreur)));
 }
 
 QString TCarnetPris::GarderVersionActuelle()
@@ -120,10 +120,13 @@ QStringList TCarnetPris::Enregistrer(const FichierFiches::TProduireFiches &produ
         if (GardeeNouvelle_)
             QFile::remove(Gardee_);
     };
+    // A logbook absent at the load has no version to keep, and its backups
+    // are not pruned here: a restore prunes once it has removed those of
+    // the version it put back, which the prune would count.
     try {
-        bilan = Gardee_.isEmpty() ? FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte)
-                                  : FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte,
-                                                               FichierFiches::DejaGardee);
+        bilan = Gardee_.isEmpty() && !Lu.Empreinte.Absent
+            ? FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte)
+            : FichierFiches::Enregistrer(Chemin, compter, reste, Lu.Empreinte, FichierFiches::DejaGardee);
     } catch (const ECarnetModifie &) {
         retirerGardee();
         throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
@@ -132,7 +135,7 @@ QStringList TCarnetPris::Enregistrer(const FichierFiches::TProduireFiches &produ
     } catch (const EInOutError &erreur) {
         retirerGardee();
         throw ERefusCarnet(QStringLiteral("enregistrement du carnet %1 impossible\u00A0: %2")
-                               .arg(Cite(Chemin), MessagesSysteme::TexteErreur(erreur)));
+                               .arg(Cite(Chemin), TexteErreurSysteme(erreur)));
     } catch (...) {
         retirerGardee();
         throw;

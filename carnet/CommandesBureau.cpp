@@ -73,7 +73,7 @@ int OuvrirSauvegardes(const TDemande &demande)
     // Made as every save makes it (0700): the first one has not come yet.
     if (const int erreur = AppelsSysteme::CreerDossiers(dossier))
         throw ERefusCarnet(QStringLiteral("le dossier des sauvegardes %1 ne peut pas être créé\u00A0: %2")
-                               .arg(Cite(dossier), MessagesSysteme::TexteErreur(erreur)));
+                               .arg(Cite(dossier), TexteErreurSysteme(erreur)));
     Ouvrir(dossier);
     return 0;
 }

@@ -62,13 +62,14 @@ struct TSourceCsv {
         } else if (QFileInfo(nom).isDir()) {
             throw ERefusCarnet(QStringLiteral("%1 est un dossier, pas un fichier CSV").arg(Lecture));
         } else {
-            Fichier.setFileName(nom);
-            ouvert = Fichier.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            // Opened here for its errno: QFile says only "denied" or "not found".
+            const int fd = ::open(QFile::encodeName(nom).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                Refuser(QStringLiteral("lecture"), errno);
+            ouvert = Fichier.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
         }
         if (!ouvert)
-            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible\u00A0: %2")
-                                   .arg(Lecture, QFile::exists(nom) ? QStringLiteral("accès refusé")
-                                                                    : QStringLiteral("fichier introuvable")));
+            Refuser(QStringLiteral("lecture"), EIO);
         // A device (/dev/zero, /dev/urandom) never ends: its copy would fill
         // the disk. A terminal ends with Ctrl+D.
         struct stat etat {};
@@ -77,16 +78,25 @@ struct TSourceCsv {
         Source = &Fichier;
         if (!Fichier.isSequential() && nom != u"-")
             return;
+        // errno is read right after the call that failed: Qt's own texts
+        // for it are English.
         if (!Copie.open())
-            throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(Lecture, Copie.errorString()));
+            Refuser(QStringLiteral("copie"), errno);
         QByteArray bloc(1 << 20, Qt::Uninitialized);
         qint64 lu = 0;
         while ((lu = Fichier.read(bloc.data(), bloc.size())) > 0)
-            if (Copie.write(bloc.constData(), lu) != lu)
-                throw ERefusCarnet(QStringLiteral("copie de %1 impossible\u00A0: %2").arg(Lecture, Copie.errorString()));
+            if (Copie.write(bloc.constData(), lu) != lu || !Copie.flush())
+                Refuser(QStringLiteral("copie"), errno);
         if (lu < 0)
-            throw ERefusCarnet(QStringLiteral("lecture de %1 impossible").arg(Lecture));
+            Refuser(QStringLiteral("lecture"), errno);
         Source = &Copie;
+    }
+    [[noreturn]] void Refuser(const QString &quoi, int erreur) const
+    {
+        throw ERefusCarnet(QStringLiteral("%1 de %2 impossible\u00A0: %3")
+                               .arg(quoi, Lecture,
+                                    erreur == ENOENT ? QStringLiteral("fichier introuvable")
+                                                     : TexteErreurSysteme(erreur)));
     }
     QString Lecture; // the file as messages name it
     bool Feminin;    // « elle » or « il » in a sentence
@@ -421,11 +431,13 @@ int Restaurer(const TDemande &demande)
     // Kept before anything is replaced: a restore can always be undone.
     const bool gardee = !carnet.GarderVersionActuelle().isEmpty();
     QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
-    // It is the logbook again: kept once, the next save keeps it anew. The
-    // one kept apart stays until the next replacement.
-    // Left there, it is a second copy of the logbook among the ten: pruning
-    // now would push a distinct version out for it.
-    if (version.AvantRemplacement || QFile::remove(version.Chemin))
+    // It is the logbook again: the files that held it go (the next save
+    // keeps it anew), or the logbook would count twice among the ten and
+    // pruning would push a distinct version out.
+    bool retirees = true;
+    for (const QString &fichier : version.Fichiers)
+        retirees &= QFile::remove(fichier) || !QFileInfo::exists(fichier);
+    if (retirees)
         avertissements << carnet.Elaguer();
     Afficher(STDOUT_FILENO, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
                          .arg(numero)

@@ -3,15 +3,11 @@
 #include <QString>
 #include <QStringView>
 
-class EInOutError;
+#include "TexteErreurSysteme.h"
 
-// What a failed system call means, in French, for gravolin-carnet's
-// messages (the core's errors keep the classic English texts of the
-// window's error box).
+// Texts of gravolin-carnet's messages (a failed system call's are
+// TexteErreurSysteme's, shared with the window).
 namespace MessagesSysteme {
-
-QString TexteErreur(int numeroErreur);
-QString TexteErreur(const EInOutError &erreur);
 
 // texte with each control character shown as \x.. : a byte read from a
 // file or a name never reaches the terminal as an order, nor hides what

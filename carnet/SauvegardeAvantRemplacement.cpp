@@ -58,7 +58,7 @@ QString TGarde::Poser() noexcept
     try {
         return QStringLiteral("la version remplacée n'a pas pu prendre le nom %1 (%2)\u00A0; elle reste parmi les "
                               "sauvegardes numérotées")
-            .arg(MessagesSysteme::Cite(Garde_), MessagesSysteme::TexteErreur(EInOutError::Depuis(issue)));
+            .arg(MessagesSysteme::Cite(Garde_), TexteErreurSysteme(EInOutError::Depuis(issue)));
     } catch (...) {
         return {};
     }

@@ -9,7 +9,8 @@
 // The version that "importer --remplacer" replaces, kept in sauvegardes/
 // under a name of its own ("peche.adr.avant-remplacement.adr") as well as
 // among the numbered backups, which it outlives: it stays until the next
-// replacement is on disk. A replacement that fails leaves it as it was.
+// replacement is on disk, or a restore makes it the logbook again. A
+// replacement that fails leaves it as it was.
 namespace SauvegardeAvantRemplacement {
 
 QString Chemin(const QString &carnet);

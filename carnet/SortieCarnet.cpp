@@ -86,7 +86,7 @@ void TSortieCarnet::Echouer(const TIssue &issue) const
     if (issue.Genre == TIssue::Systeme)
         Echouer(issue.Errno);
     throw ERefusCarnet(QStringLiteral("écriture de %1 impossible\u00A0: %2")
-                           .arg(MessagesSysteme::Cite(Nom_), MessagesSysteme::TexteErreur(EInOutError::Depuis(issue))));
+                           .arg(MessagesSysteme::Cite(Nom_), TexteErreurSysteme(EInOutError::Depuis(issue))));
 }
 
 QString TSortieCarnet::Nom() const
@@ -100,7 +100,7 @@ void TSortieCarnet::Echouer(int erreur) const
         throw ELecteurParti{};
     if (EstSortieStandard(Nom_))
         throw ERefusCarnet(QStringLiteral("écriture sur la sortie standard impossible\u00A0: %1")
-                               .arg(MessagesSysteme::TexteErreur(erreur)));
+                               .arg(TexteErreurSysteme(erreur)));
     throw ERefusCarnet(QStringLiteral("écriture de %1 impossible\u00A0: %2")
-                           .arg(MessagesSysteme::Cite(Nom_), MessagesSysteme::TexteErreur(erreur)));
+                           .arg(MessagesSysteme::Cite(Nom_), TexteErreurSysteme(erreur)));
 }

@@ -50,7 +50,8 @@ QList<TVersion> Lister(const QString &carnet)
 {
     QList<TVersion> versions;
     std::vector<TIdentite> identites;
-    const auto ajouter = [&](const TVersion &version) {
+    const auto ajouter = [&](TVersion version) {
+        version.Fichiers = {version.Chemin};
         struct stat etat {};
         if (::stat(QFile::encodeName(version.Chemin).constData(), &etat) != 0)
             return;
@@ -58,6 +59,7 @@ QList<TVersion> Lister(const QString &carnet)
         for (std::size_t i = 0; i < identites.size(); ++i) {
             if (MemeVersion(identites[i], identite)) {
                 versions[qsizetype(i)].AvantRemplacement |= version.AvantRemplacement;
+                versions[qsizetype(i)].Fichiers << version.Fichiers;
                 return;
             }
         }
@@ -65,12 +67,12 @@ QList<TVersion> Lister(const QString &carnet)
         identites.push_back(std::move(identite));
     };
     for (const SauvegardesCarnet::TSauvegarde &sauvegarde : SauvegardesCarnet::Lister(carnet))
-        ajouter({sauvegarde.Chemin, sauvegarde.Quand, sauvegarde.Taille, false});
+        ajouter({sauvegarde.Chemin, sauvegarde.Quand, sauvegarde.Taille, false, {}});
     // Its numbered twin pruned, it is older than every numbered one; its
     // name was given when it was kept.
     const QFileInfo garde(SauvegardeAvantRemplacement::Chemin(carnet));
     if (garde.isFile() && !garde.isSymLink())
-        ajouter({garde.filePath(), garde.metadataChangeTime(), garde.size(), true});
+        ajouter({garde.filePath(), garde.metadataChangeTime(), garde.size(), true, {}});
     return versions;
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The versions of a logbook kept in sauvegardes/, as "sauvegardes" lists
 // them and "restaurer N" finds them: one per distinct version, newest
@@ -16,6 +17,10 @@ struct TVersion {
     QDateTime Quand; // when it was kept
     qint64 Taille = 0;
     bool AvantRemplacement = false;
+    // Every file that holds it: all go when it is restored (it is the
+    // logbook then), or the store would keep the logbook twice among its
+    // ten, or keep apart what another program may then rewrite in place.
+    QStringList Fichiers;
 };
 
 QList<TVersion> Lister(const QString &carnet);

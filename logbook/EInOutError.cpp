@@ -21,6 +21,7 @@ std::string MessagePour(int code)
 
 EInOutError::EInOutError(int code)
     : std::runtime_error(MessagePour(code))
+    , Code_(code)
 {
 }
 
@@ -75,4 +76,20 @@ EInOutError EInOutError::Classique(int numeroErreur)
 QString EInOutError::Message() const
 {
     return QString::fromLatin1(what());
+}
+
+int EInOutError::Errno() const
+{
+    if (Issue_.Genre == TIssue::Systeme)
+        return Issue_.Errno;
+    if (Issue_.Genre == TIssue::ProprietaireNonRendu)
+        return EPERM;
+    switch (Code_) {
+    case FichierIntrouvable: return ENOENT;
+    case NomInvalide: return EINVAL;
+    case TropDeFichiersOuverts: return EMFILE;
+    case AccesRefuse: return EACCES;
+    case DisquePlein: return ENOSPC;
+    default: return 0;
+    }
 }

@@ -32,9 +32,14 @@ public:
     // What failed, for the French words of gravolin-carnet and of the
     // window's explanations: the message is the classic one.
     const TIssue &Issue() const { return Issue_; }
+    // The errno it stands for, to find its French words: the system's
+    // when it has one, else the nearest to the classic code (0 for a read
+    // beyond the end of the file).
+    int Errno() const;
 
 private:
     EInOutError(const std::string &message);
     static EInOutError Classique(int numeroErreur);
+    int Code_ = 0; // the classic code; 0 for "I/O error N"
     TIssue Issue_;
 };

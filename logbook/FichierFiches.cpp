@@ -204,11 +204,31 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
 
     TEcritureDurable ecriture(reel);
     VerifierIssue(ecriture.Ouvrir());
-    produire([&ecriture](std::span<const TFiche> fiches) {
+    // The digest of what is written: the next save tells the same bytes
+    // from a change, and the same bytes as the version on disk need no
+    // backup (kept, it would be the logbook twice among the ten).
+    TCondensat condensat;
+    std::int64_t taille = reste.size();
+    produire([&](std::span<const TFiche> fiches) {
         VerifierIssue(ecriture.Ecrire(fiches.data(), fiches.size_bytes()));
+        condensat.Ajouter(QByteArrayView(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes())));
+        taille += std::int64_t(fiches.size_bytes());
     });
     VerifierIssue(ecriture.Ecrire(reste.data(), std::size_t(reste.size())));
     VerifierIssue(ecriture.Preparer());
+    condensat.Ajouter(reste);
+    QByteArray ecrit = condensat.Resultat();
+    bool memesOctets = false;
+    if (attendue && !attendue->Condensat.isEmpty())
+        memesOctets = ecrit == attendue->Condensat;
+    else if (ancien && ancien->st_size == taille && !dejaGardee) {
+        // A forced replacement: the file read only when it may hold the same.
+        try {
+            memesOctets = CondensatDe(nomReel) == ecrit;
+        } catch (const EInOutError &) {
+            // unreadable: kept, as any other version
+        }
+    }
 
     // Commit: checked again at the last moment (the write may have taken a
     // while), the old version kept, then the one step that replaces it.
@@ -216,7 +236,7 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
         VerifierInchange(nomChemin, *attendue, &*vuIntact);
     TAvertissements avertissements;
     QString sauvegarde;
-    if (ancien && !dejaGardee && (sauvegarde = SauvegardesCarnet::Ajouter(reel, std::time(nullptr))).isEmpty())
+    if (ancien && !dejaGardee && !memesOctets && (sauvegarde = SauvegardesCarnet::Ajouter(reel, std::time(nullptr))).isEmpty())
         avertissements |= TAvertissement::VersionPrecedenteNonGardee;
     TBilanEnregistrement bilan;
     if (const TIssue issue = ecriture.Remplacer(); !issue.Reussie()) {
@@ -231,6 +251,7 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
     // nothing here throws or needs memory it has not got.
     struct stat renomme {};
     bilan.Empreinte = EmpreinteDe(::stat(nomReel.constData(), &renomme) == 0 ? renomme : ecriture.Etat());
+    bilan.Empreinte.Condensat.swap(ecrit);
     if (!ecriture.DossierSynchronise())
         avertissements |= TAvertissement::DossierNonSynchronise;
     // A caller that kept the version itself prunes once it is done.

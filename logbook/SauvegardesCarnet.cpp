@@ -173,10 +173,42 @@ int Copier(const QString &carnet, const QString &chemin)
     return erreur;
 }
 
-// The backup after the highest number ever kept (removed ones are below
-// it): its path, or "" with errno in erreur.
-QString Lier(const TIdentiteCarnet &carnet, std::time_t quand, int &erreur)
+// The backup that already holds the logbook: the same file (a save that
+// failed after keeping it left the logbook as it was), or, when comparer,
+// one of the same bytes. Never one that may be another logbook's.
+const TNumerotee *DejaGardee(const TIdentiteCarnet &carnet, const std::vector<TNumerotee> &existantes,
+                             const struct stat &etat, bool comparer)
 {
+    QByteArray condensat;
+    for (const TNumerotee &existante : existantes) {
+        struct stat sienne {};
+        if (existante.CarnetInconnu || ::lstat(QFile::encodeName(existante.Chemin).constData(), &sienne) != 0
+            || !S_ISREG(sienne.st_mode))
+            continue;
+        if (sienne.st_dev == etat.st_dev && sienne.st_ino == etat.st_ino)
+            return &existante;
+        if (!comparer || sienne.st_size != etat.st_size)
+            continue;
+        try {
+            if (condensat.isEmpty())
+                condensat = FichierFiches::CondensatDuFichier(carnet.Chemin());
+            if (FichierFiches::CondensatDuFichier(existante.Chemin) == condensat)
+                return &existante;
+        } catch (...) {
+            // unreadable: not known to hold these bytes
+        }
+    }
+    return nullptr;
+}
+
+// The logbook at carnet kept under the number after the highest ever kept
+// (removed ones are below it): its path, or "" with errno in erreur. A
+// backup that already holds it becomes that newest one (it was the logbook
+// until now) instead of a second copy, which would push a distinct version
+// out of the ten.
+QString Garder(const TIdentiteCarnet &carnet, std::time_t quand, bool comparer, bool &nouvelle, int &erreur)
+{
+    nouvelle = false;
     const QString dossier = carnet.DossierSauvegardes();
     // Created for the logbook's owner, whoever saves it.
     struct stat etat {};
@@ -189,16 +221,30 @@ QString Lier(const TIdentiteCarnet &carnet, std::time_t quand, int &erreur)
     const auto existantes = Numerotees(carnet, &erreur);
     if (erreur != 0)
         return {};
+    const QString suivant = existantes.empty() ? QStringLiteral("1") : Suivant(existantes.front().Numero);
+    if (const TNumerotee *gardee = DejaGardee(carnet, existantes, etat, comparer)) {
+        if (gardee == &existantes.front())
+            return gardee->Chemin;
+        // Never over a file: a link, then the old name goes.
+        const QString plusRecent = dossier + QLatin1Char('/') + Nom(carnet, suivant, quand);
+        const QByteArray ancien = QFile::encodeName(gardee->Chemin);
+        if (::link(ancien.constData(), QFile::encodeName(plusRecent).constData()) != 0)
+            return gardee->Chemin;
+        ::unlink(ancien.constData());
+        return plusRecent;
+    }
     const QByteArray source = QFile::encodeName(carnet.Chemin());
-    for (QString numero = existantes.empty() ? QStringLiteral("1") : Suivant(existantes.front().Numero);;
-         numero = Suivant(numero)) {
+    for (QString numero = suivant;; numero = Suivant(numero)) {
         const QString chemin = dossier + QLatin1Char('/') + Nom(carnet, numero, quand);
-        if (::link(source.constData(), QFile::encodeName(chemin).constData()) == 0)
+        if (::link(source.constData(), QFile::encodeName(chemin).constData()) == 0) {
+            nouvelle = true;
             return chemin;
+        }
         if (errno == EEXIST)
             continue;
         erreur = Copier(carnet.Chemin(), chemin);
-        return erreur == 0 ? chemin : QString();
+        nouvelle = erreur == 0;
+        return nouvelle ? chemin : QString();
     }
 }
 
@@ -231,8 +277,11 @@ QList<TSauvegarde> Lister(const QString &carnet)
 QString Ajouter(const QString &carnet, std::time_t quand) noexcept
 {
     try {
+        bool nouvelle = false;
         int erreur = 0;
-        return Lier(TIdentiteCarnet(carnet), quand, erreur);
+        // Same file only: reading every backup of the same size would
+        // make each save read the logbook ten times over.
+        return Garder(TIdentiteCarnet(carnet), quand, false, nouvelle, erreur);
     } catch (...) {
         return {};
     }
@@ -242,41 +291,7 @@ TGardee Garder(const QString &carnet, std::time_t quand) noexcept
 {
     TGardee gardee;
     try {
-        const TIdentiteCarnet identite(carnet);
-        const auto existantes = Numerotees(identite);
-        const qint64 taille = QFileInfo(identite.Chemin()).size();
-        QByteArray condensat;
-        for (const TNumerotee &existante : existantes) {
-            // Another logbook's, perhaps: never taken over.
-            if (existante.CarnetInconnu)
-                continue;
-            const QFileInfo fichier(existante.Chemin);
-            if (fichier.isSymLink() || !fichier.isFile() || fichier.size() != taille)
-                continue;
-            try {
-                if (condensat.isEmpty())
-                    condensat = FichierFiches::CondensatDuFichier(identite.Chemin());
-                if (FichierFiches::CondensatDuFichier(existante.Chemin) != condensat)
-                    continue;
-            } catch (...) {
-                continue; // unreadable: not known to hold these bytes
-            }
-            // It was the logbook until now: it becomes the newest.
-            gardee.Chemin = existante.Chemin;
-            if (existante.Chemin != existantes.front().Chemin) {
-                const QString plusRecent = identite.DossierSauvegardes() + QLatin1Char('/')
-                    + Nom(identite, Suivant(existantes.front().Numero), quand);
-                // Never over a file: a link, then the old name goes.
-                const QByteArray ancien = QFile::encodeName(existante.Chemin);
-                if (::link(ancien.constData(), QFile::encodeName(plusRecent).constData()) == 0) {
-                    ::unlink(ancien.constData());
-                    gardee.Chemin = plusRecent;
-                }
-            }
-            return gardee;
-        }
-        gardee.Chemin = Lier(identite, quand, gardee.Erreur);
-        gardee.Nouvelle = !gardee.Chemin.isEmpty();
+        gardee.Chemin = Garder(TIdentiteCarnet(carnet), quand, true, gardee.Nouvelle, gardee.Erreur);
     } catch (...) {
         gardee = {};
         gardee.Erreur = ENOMEM;

@@ -39,8 +39,9 @@ QList<TSauvegarde> Lister(const QString &carnet);
 
 // Keeps the logbook at carnet, about to be replaced: a hard link where the
 // file system allows it (no copy, no time, the logbook's own permissions),
-// else a private copy. Returns the backup's path, or "" when none could be
-// made.
+// else a private copy. A backup that is already this very file (a save
+// that failed after keeping it) is not made twice: it becomes the newest.
+// Returns the backup's path, or "" when none could be made.
 QString Ajouter(const QString &carnet, std::time_t quand) noexcept;
 
 // Keeps the logbook at carnet as it is now, for a command that must not

@@ -4,6 +4,7 @@
 #include "CheminFichier.h"
 #include "ECarnetIntrouvable.h"
 #include "IdentiteCarnet.h"
+#include "TexteErreurSysteme.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,22 +56,6 @@ QByteArray AncienneCle(const QString &carnet)
     return QFile::encodeName(QFileInfo(carnet).absoluteFilePath()).toPercentEncoding("/");
 }
 
-QString Pourquoi(int numeroErreur)
-{
-    switch (numeroErreur) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("accès refusé");
-    case EROFS:
-        return QStringLiteral("disque en lecture seule");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("disque plein");
-    default:
-        return QStringLiteral("erreur système %1").arg(numeroErreur);
-    }
-}
-
 QString ProblemeDeLaListe()
 {
     const std::lock_guard garde(ProblemeProtege);
@@ -96,7 +81,7 @@ std::optional<QList<QByteArray>> Lignes()
     if (!fd.EstOuvert()) {
         if (errno == ENOENT)
             return QList<QByteArray>();
-        Signaler(errno == ELOOP ? QStringLiteral("c'est un lien") : Pourquoi(errno));
+        Signaler(errno == ELOOP ? QStringLiteral("c'est un lien") : TexteErreurSysteme(errno));
         return std::nullopt;
     }
     struct stat etat {};
@@ -111,7 +96,7 @@ std::optional<QList<QByteArray>> Lignes()
     QByteArray contenu(qsizetype(etat.st_size), Qt::Uninitialized);
     std::size_t lu = 0;
     if (const int erreur = AppelsSysteme::LireTout(fd.Fd(), contenu.data(), std::size_t(contenu.size()), lu); erreur != 0) {
-        Signaler(Pourquoi(erreur));
+        Signaler(TexteErreurSysteme(erreur));
         return std::nullopt;
     }
     contenu.truncate(qsizetype(lu));
@@ -199,13 +184,13 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille,
 {
     try {
         if (const int erreur = AppelsSysteme::CreerDossiers(DossierEtat()); erreur != 0) {
-            Signaler(Pourquoi(erreur));
+            Signaler(TexteErreurSysteme(erreur));
             return;
         }
         const TVerrouListe verrou;
         if (!verrou.Pris()) {
             Signaler(verrou.Erreur() == EWOULDBLOCK ? QStringLiteral("un autre programme la garde prise")
-                                                 : Pourquoi(verrou.Erreur()));
+                                                 : TexteErreurSysteme(verrou.Erreur()));
             return;
         }
         const QByteArray cle = Cle(carnet);
@@ -234,7 +219,7 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille,
         AppelsSysteme::TDescripteur fd(
             ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.EstOuvert()) {
-            Signaler(Pourquoi(errno));
+            Signaler(TexteErreurSysteme(errno));
             return;
         }
         int erreur = AppelsSysteme::EcrireTout(fd.Fd(), contenu.constData(), std::size_t(contenu.size()));
@@ -246,7 +231,7 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille,
             erreur = errno;
         if (erreur != 0) {
             ::unlink(temporaire.constData());
-            Signaler(Pourquoi(erreur));
+            Signaler(TexteErreurSysteme(erreur));
             return;
         }
         AppelsSysteme::SynchroniserDossier(DossierEtat());
@@ -265,7 +250,7 @@ bool ListeDouteuse(const std::optional<QList<QByteArray>> &lignes)
     if (lignes->isEmpty())
         return false;
     if (::faccessat(AT_FDCWD, QFile::encodeName(DossierEtat()).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
-        Signaler(Pourquoi(errno));
+        Signaler(TexteErreurSysteme(errno));
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "BoiteMessage.h"
 #include "EInOutError.h"
+#include "TexteErreurSysteme.h"
 
 #include <cerrno>
 #include <new>
@@ -22,22 +23,35 @@ TCause CauseEnCours()
     try {
         throw;
     } catch (const EInOutError &erreur) {
-        if (erreur.Message() == QLatin1String("Disk full"))
+        switch (erreur.Errno()) {
+        case ENOSPC:
+        case EDQUOT:
             return {QStringLiteral("le disque est plein"), QStringLiteral("Libérez de la place sur le disque")};
-        if (erreur.Message() == QLatin1String("File access denied"))
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
             return {QStringLiteral("le carnet ou son dossier est protégé en écriture"),
                     QStringLiteral("Rendez le carnet et son dossier modifiables")};
-        if (erreur.Message() == QLatin1String("File not found"))
+        case ENOENT:
             return {QStringLiteral("le dossier du carnet est introuvable"),
                     QStringLiteral("Rebranchez le disque du carnet")};
-        if (erreur.Message() == QLatin1String("Invalid filename"))
+        case EINVAL:
+        case ENOTDIR:
+        case ENAMETOOLONG:
             return {QStringLiteral("le chemin du carnet n'est pas valable (un dossier manque, ou un nom est trop long)"),
                     QStringLiteral("Vérifiez le dossier du carnet")};
-        if (erreur.Message() == QStringLiteral("I/O error %1").arg(EFBIG))
+        case EFBIG:
             return {QStringLiteral("le carnet dépasse la taille de fichier permise à ce programme"),
                     QStringLiteral("Relancez Le Gravolin sans limite de taille de fichier (ulimit\u00A0-f)")};
-        return {QStringLiteral("le disque a signalé une erreur (%1)").arg(erreur.Message()),
-                QStringLiteral("Vérifiez le disque du carnet")};
+        case EMFILE:
+        case ENFILE:
+            return {QStringLiteral("trop de fichiers sont ouverts"),
+                    QStringLiteral("Fermez d'autres programmes, puis réessayez")};
+        default:
+            return {QStringLiteral("le disque a signalé une erreur (%1)").arg(TexteErreurSysteme(erreur)),
+                    QStringLiteral("Vérifiez le disque du carnet")};
+        }
     } catch (const std::bad_alloc &) {
         return {QStringLiteral("la mémoire manque"), QStringLiteral("Fermez d'autres programmes")};
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "CopieSecours.h"
 #include "ECarnetIntrouvable.h"
 #include "EInOutError.h"
+#include "TexteErreurSysteme.h"
 #include "FichierFiches.h"
 #include "Gestionnaire.h"
 #include "MemoireCarnets.h"
@@ -11,6 +12,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QLocale>
 #include <QScopeGuard>
@@ -37,16 +39,23 @@ TCause CauseLectureEnCours()
     try {
         throw;
     } catch (const EInOutError &erreur) {
-        if (erreur.Message() == QLatin1String("File access denied"))
+        switch (erreur.Errno()) {
+        case EACCES:
+        case EPERM:
+        case EISDIR:
             return {QStringLiteral("vous n'avez pas le droit de le lire, ou ce n'est pas un fichier ordinaire (un "
                                    "tube, un périphérique)"),
                     QStringLiteral("Rendez-le lisible (chmod\u00A0u+r) ou remettez le vrai carnet à sa place")};
-        if (erreur.Message() == QLatin1String("File not found")
-            || erreur.Message() == QLatin1String("Invalid filename"))
+        case ENOENT:
+        case EINVAL:
+        case ENOTDIR:
+        case ENAMETOOLONG:
             return {QStringLiteral("son dossier est introuvable (un disque non monté, un lien vers rien\u00A0?)"),
                     QStringLiteral("Rebranchez le disque du carnet")};
-        return {QStringLiteral("le disque a signalé une erreur (%1)").arg(erreur.Message()),
-                QStringLiteral("Vérifiez le disque du carnet")};
+        default:
+            return {QStringLiteral("le disque a signalé une erreur (%1)").arg(TexteErreurSysteme(erreur)),
+                    QStringLiteral("Vérifiez le disque du carnet")};
+        }
     } catch (...) {
         return CauseEnCours();
     }

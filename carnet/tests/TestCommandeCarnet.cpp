@@ -139,6 +139,8 @@ private slots:
     void aideEnFrancais();
     void erreursSurLaSortieDErreur_data();
     void erreursSurLaSortieDErreur();
+    void erreursDuSystemeEnFrancais_data();
+    void erreursDuSystemeEnFrancais();
     void verifierCompteEtDitSiLeCarnetSeLit_data();
     void verifierCompteEtDitSiLeCarnetSeLit();
     void verifierDitQuiPeutLireLeCarnet_data();
@@ -189,6 +191,7 @@ private slots:
     void restaurerEtRevenirNeCoutentRien_data();
     void restaurerEtRevenirNeCoutentRien();
     void remplacementRateGardeLaVersionDuPrecedent();
+    void enregistrementsRatesGardentUneFois();
     void remplacerUnCarnetNeufNeNommeRienDeGarde();
     void copiesListeesEtSupprimees();
 };
@@ -273,6 +276,32 @@ void TestCommandeCarnet::erreursSurLaSortieDErreur()
     const qsizetype sortie = arguments.indexOf("--sortie");
     QCOMPARE(resultat.Erreurs.contains("Rien n'a été écrit"), sortie >= 0 && sortie + 1 < arguments.size());
     QCOMPARE(resultat.Sortie, QString());
+}
+
+void TestCommandeCarnet::erreursDuSystemeEnFrancais_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("trop de fichiers ouverts") << "ulimit -n 4; \"$G\" importer a.csv --carnet c.adr"
+                                              << "lecture de «\u00A0a.csv\u00A0» impossible\u00A0: trop de fichiers ouverts";
+    QTest::newRow("entrée standard plus grande que la limite")
+        << "head -c 300000 /dev/zero | tr '\\0' a | prlimit --fsize=100000 \"$G\" importer - --carnet c.adr"
+        << "copie de l'entrée standard impossible\u00A0: fichier trop grand pour la limite de taille fixée à ce programme";
+}
+
+// What the system said, in French: never the library's English text, never
+// « accès refusé » for what was not a refusal.
+void TestCommandeCarnet::erreursDuSystemeEnFrancais()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("c.adr"), FicheAccentuee());
+    EcrireOctets(donnees.filePath("a.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    const TResultat resultat = LancerShell(script, donnees.path());
+    QCOMPARE(resultat.Statut, 1);
+    QVERIFY2(resultat.Erreurs.contains(message), qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(donnees.filePath("c.adr")), FicheAccentuee());
 }
 
 void TestCommandeCarnet::verifierCompteEtDitSiLeCarnetSeLit_data()
@@ -1318,9 +1347,13 @@ void TestCommandeCarnet::restaurerEtRevenirNeCoutentRien_data()
 {
     QTest::addColumn<QStringList>("restaurations");
     QTest::addColumn<bool>("carnetRendu");
-    QTest::newRow("la plus ancienne, puis retour") << QStringList{"10", "1"} << true;
-    QTest::newRow("une du milieu") << QStringList{"5"} << false;
-    QTest::newRow("deux fois la même") << QStringList{"3", "1", "1"} << false;
+    QTest::addColumn<bool>("remplacementAvant");
+    QTest::newRow("la plus ancienne, puis retour") << QStringList{"10", "1"} << true << false;
+    QTest::newRow("une du milieu") << QStringList{"5"} << false << false;
+    QTest::newRow("deux fois la même") << QStringList{"3", "1", "1"} << false << false;
+    // Kept apart by the replacement and numbered too: one version, two
+    // files, and neither may stay beside the logbook it became.
+    QTest::newRow("celle d'avant le remplacement") << QStringList{"1"} << false << true;
 }
 
 // Eleven saves keep eleven distinct versions: a restore, or its undo,
@@ -1329,12 +1362,14 @@ void TestCommandeCarnet::restaurerEtRevenirNeCoutentRien()
 {
     QFETCH(QStringList, restaurations);
     QFETCH(bool, carnetRendu);
+    QFETCH(bool, remplacementAvant);
     QTemporaryDir donnees;
     const QString carnet = donnees.filePath("peche.adr");
     EcrireOctets(carnet, FicheAccentuee());
     for (int n = 1; n <= 11; ++n) {
         EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + QByteArray::number(n) + "/06;;;Mer;\r\n");
-        QCOMPARE(Lancer({"importer", "ajout.csv", "--carnet", carnet}, donnees.path()).Statut, 0);
+        const QStringList remplacer = remplacementAvant && n == 11 ? QStringList{"--remplacer", "--oui"} : QStringList{};
+        QCOMPARE(Lancer(QStringList{"importer", "ajout.csv", "--carnet", carnet} + remplacer, donnees.path()).Statut, 0);
     }
     const QByteArray avant = LireOctets(carnet);
     const QSet<QByteArray> versions = VersionsDistinctes(carnet);
@@ -1346,6 +1381,8 @@ void TestCommandeCarnet::restaurerEtRevenirNeCoutentRien()
     }
     if (carnetRendu)
         QCOMPARE(LireOctets(carnet), avant);
+    if (remplacementAvant)
+        QVERIFY(!QFileInfo::exists(donnees.filePath("sauvegardes/peche.adr.avant-remplacement.adr")));
     QCOMPARE(VersionsDistinctes(carnet), versions);
     QCOMPARE(SauvegardesListe(donnees.filePath("sauvegardes")).size(), 10);
 }
@@ -1377,6 +1414,27 @@ void TestCommandeCarnet::remplacementRateGardeLaVersionDuPrecedent()
     QCOMPARE(LireOctets(carnet), v2);
     QCOMPARE(LireOctets(garde), v1);
     QCOMPARE(QDir(donnees.filePath("sauvegardes")).entryList(QDir::Files | QDir::Hidden), avant);
+}
+
+// A save killed after keeping the logbook, before its rename, leaves the
+// logbook and a backup that is the same file: the next save finds it kept
+// already, instead of keeping it twice and pushing a distinct version out
+// of the ten.
+void TestCommandeCarnet::enregistrementsRatesGardentUneFois()
+{
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    const QByteArray v1 = FicheAccentuee();
+    EcrireOctets(carnet, v1);
+    QVERIFY(QDir(donnees.path()).mkdir("sauvegardes"));
+    const QString laissee = donnees.filePath("sauvegardes/peche.adr.000001.2026-01-01-000000.adr");
+    QCOMPARE(::link(QFile::encodeName(carnet).constData(), QFile::encodeName(laissee).constData()), 0);
+    EcrireOctets(donnees.filePath("un.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
+    QCOMPARE(Lancer({"importer", "un.csv", "--carnet", carnet}, donnees.path()).Statut, 0);
+
+    const QStringList gardees = SauvegardesListe(donnees.filePath("sauvegardes"));
+    QCOMPARE(gardees, QStringList{laissee});
+    QCOMPARE(LireOctets(laissee), v1);
 }
 
 void TestCommandeCarnet::remplacerUnCarnetNeufNeNommeRienDeGarde()

@@ -100,6 +100,7 @@ private slots:
     void changementDepuisLeChargement();
     void empreinteRendueSertALaSuivante();
     void onzeEnregistrementsDixSauvegardes();
+    void memesOctetsSansSauvegarde();
     void sauvegardeParLienSansCopie();
     void sauvegardeACoteDuVraiFichier();
     void sauvegardeParCopieQuandLeLienEchoue();
@@ -231,7 +232,8 @@ void TestRemplacementCarnet::empreinteRendueSertALaSuivante()
     for (int version = 1; version <= 3; ++version) {
         const auto fiches = Version(version);
         QCOMPARE(ErreurDe([&] { empreinte = FichierFiches::Enregistrer(Chemin_, fiches, {}, empreinte).Empreinte; }), QString());
-        QCOMPARE(empreinte, FichierFiches::Charger(Chemin_).Empreinte);
+        QVERIFY(empreinte.MemeEtat(FichierFiches::Charger(Chemin_).Empreinte));
+        QCOMPARE(empreinte.Condensat, FichierFiches::CondensatDuFichier(Chemin_));
     }
     QCOMPARE(Sauvegardes(Chemin_), (QList<QByteArray>{Octets(Version(1)), Octets(Version(2))}));
     // A stale identity, kept from before the last save, is refused.
@@ -239,6 +241,22 @@ void TestRemplacementCarnet::empreinteRendueSertALaSuivante()
     FichierFiches::Enregistrer(Chemin_, Version(4), {}, ancienne);
     QCOMPARE(ErreurDe([&] { FichierFiches::Enregistrer(Chemin_, Version(5), {}, ancienne); }), CarnetModifie);
     QCOMPARE(LireOctets(Chemin_), Octets(Version(4)));
+}
+
+// Saved again with the same bytes, by a save that knows the version on
+// disk or by one that replaces it whatever it is: no backup, which would
+// be the logbook twice among the ten.
+void TestRemplacementCarnet::memesOctetsSansSauvegarde()
+{
+    EcrireOctets(Chemin_, Octets(Version(1)));
+    FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    FichierFiches::PrendreCondensat(lu);
+    TEmpreinte empreinte = FichierFiches::Enregistrer(Chemin_, Version(1), {}, lu.Empreinte).Empreinte;
+    empreinte = FichierFiches::Enregistrer(Chemin_, Version(1), {}, empreinte).Empreinte;
+    FichierFiches::Enregistrer(Chemin_, Version(1), {}, FichierFiches::ForcerRemplacement);
+    QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>());
+    FichierFiches::Enregistrer(Chemin_, Version(2), {}, FichierFiches::ForcerRemplacement);
+    QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{Octets(Version(1))});
 }
 
 void TestRemplacementCarnet::onzeEnregistrementsDixSauvegardes()

@@ -623,8 +623,20 @@ void TBanc::Verifier(TGenre genre, const std::optional<TCondensat> &avant)
         std::erase(Historique_, *carnet);
         Historique_.push_back(*carnet);
     }
+    if (qEnvironmentVariableIsSet("GRAVOLIN_BAVARD")) {
+        QStringList gardees;
+        for (const auto &[chemin, condensat] : Lecteur_.Dossier(Sauvegardes_))
+            gardees << QFileInfo(chemin).fileName() + u' ' + Court(condensat);
+        qInfo("after %s: logbook %s, kept %s", Genres[static_cast<std::size_t>(genre)].Nom, qPrintable(Court(carnet)),
+              qPrintable(gardees.join(QStringLiteral(", "))));
+    }
     // The logbook and the ten distinct versions before it.
     const std::size_t exigees = std::min(Historique_.size(), std::size_t(carnet ? 11 : 10));
+    // Gone while older than the ten: pruned by the rule, and not asked
+    // back when a restore later takes one of the ten out of the past.
+    Historique_.erase(std::remove_if(Historique_.begin(), Historique_.end() - static_cast<std::ptrdiff_t>(exigees),
+                                     [&](const TCondensat &version) { return !disque.count(version); }),
+                      Historique_.end() - static_cast<std::ptrdiff_t>(exigees));
     std::vector<TCondensat> perdues;
     for (std::size_t i = Historique_.size() - exigees; i < Historique_.size(); ++i)
         if (!disque.count(Historique_[i]))

@@ -87,8 +87,7 @@ struct TDefautConnu {
     const char *Cle;
     const char *Quoi;
 };
-inline constexpr std::array<TDefautConnu, 3> DefautsConnus{{
-    {"doublon-garde", "a version kept twice pushes a distinct one out of the ten"},
+inline constexpr std::array<TDefautConnu, 2> DefautsConnus{{
     // Seed 25, step 2002, after killed replacements left temporary files
     // among the kept versions: no duplicate kept, yet one of the ten last
     // versions gone.
