@@ -183,6 +183,7 @@ private slots:
     void restaurerEtRevenirNeCoutentRien();
     void remplacementRateGardeLaVersionDuPrecedent();
     void enregistrementsRatesGardentUneFois();
+    void restaurerSansCarnetNElagueQuApres();
     void remplacerUnCarnetNeufNeNommeRienDeGarde();
     void copiesListeesEtSupprimees();
 };
@@ -1287,6 +1288,27 @@ void TestCommandeCarnet::enregistrementsRatesGardentUneFois()
     const QStringList gardees = SauvegardesListe(donnees.filePath("sauvegardes"));
     QCOMPARE(gardees, QStringList{laissee});
     QCOMPARE(LireOctets(laissee), v1);
+}
+
+// Eleven numbered versions (a killed save leaves one more than ten) and
+// the logbook deleted: restoring one leaves ten, and the prune has nothing
+// to take.
+void TestCommandeCarnet::restaurerSansCarnetNElagueQuApres()
+{
+    QTemporaryDir donnees;
+    QVERIFY(QDir(donnees.path()).mkdir("sauvegardes"));
+    QSet<QByteArray> versions;
+    for (int n = 1; n <= 11; ++n) {
+        const QByteArray version = FicheBrute({QByteArray::number(n), "", "", "Mer", ""});
+        EcrireOctets(donnees.filePath(QString("sauvegardes/peche.adr.%1.2026-01-01-000000.adr").arg(n, 6, 10, QChar('0'))),
+                     version);
+        versions << version;
+    }
+    const QString carnet = donnees.filePath("peche.adr");
+    const TResultat resultat = Lancer({"restaurer", "5", "--carnet", carnet}, donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(SauvegardesListe(donnees.filePath("sauvegardes")).size(), 10);
+    QCOMPARE(VersionsDistinctes(carnet), versions);
 }
 
 void TestCommandeCarnet::remplacerUnCarnetNeufNeNommeRienDeGarde()
