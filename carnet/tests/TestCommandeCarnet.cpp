@@ -271,7 +271,11 @@ void TestCommandeCarnet::erreursDuSystemeEnFrancais_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
-    QTest::newRow("trop de fichiers ouverts") << "ulimit -n 4; \"$G\" importer a.csv --carnet c.adr"
+    // Descriptors inherited from the test runner closed first: with 0, 1
+    // and 2 open, the fourth is the dynamic loader's, then the file's.
+    QTest::newRow("trop de fichiers ouverts")
+        << "for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; ulimit -n 4; "
+           "\"$G\" importer a.csv --carnet c.adr"
                                               << "lecture de «\u00A0a.csv\u00A0» impossible\u00A0: trop de fichiers ouverts";
     QTest::newRow("entrée standard plus grande que la limite")
         << "head -c 300000 /dev/zero | tr '\\0' a | prlimit --fsize=100000 \"$G\" importer - --carnet c.adr"
