@@ -192,6 +192,7 @@ private slots:
     void restaurerEtRevenirNeCoutentRien();
     void remplacementRateGardeLaVersionDuPrecedent();
     void enregistrementsRatesGardentUneFois();
+    void restaurerSansCarnetNElagueQuApres();
     void remplacerUnCarnetNeufNeNommeRienDeGarde();
     void copiesListeesEtSupprimees();
 };
@@ -282,7 +283,11 @@ void TestCommandeCarnet::erreursDuSystemeEnFrancais_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
-    QTest::newRow("trop de fichiers ouverts") << "ulimit -n 4; \"$G\" importer a.csv --carnet c.adr"
+    // Descriptors inherited from the test runner closed first: with 0, 1
+    // and 2 open, the fourth is the dynamic loader's, then the file's.
+    QTest::newRow("trop de fichiers ouverts")
+        << "for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; ulimit -n 4; "
+           "\"$G\" importer a.csv --carnet c.adr"
                                               << "lecture de «\u00A0a.csv\u00A0» impossible\u00A0: trop de fichiers ouverts";
     QTest::newRow("entrée standard plus grande que la limite")
         << "head -c 300000 /dev/zero | tr '\\0' a | prlimit --fsize=100000 \"$G\" importer - --carnet c.adr"
@@ -1435,6 +1440,27 @@ void TestCommandeCarnet::enregistrementsRatesGardentUneFois()
     const QStringList gardees = SauvegardesListe(donnees.filePath("sauvegardes"));
     QCOMPARE(gardees, QStringList{laissee});
     QCOMPARE(LireOctets(laissee), v1);
+}
+
+// Eleven numbered versions (a killed save leaves one more than ten) and
+// the logbook deleted: restoring one leaves ten, and the prune has nothing
+// to take.
+void TestCommandeCarnet::restaurerSansCarnetNElagueQuApres()
+{
+    QTemporaryDir donnees;
+    QVERIFY(QDir(donnees.path()).mkdir("sauvegardes"));
+    QSet<QByteArray> versions;
+    for (int n = 1; n <= 11; ++n) {
+        const QByteArray version = FicheBrute({QByteArray::number(n), "", "", "Mer", ""});
+        EcrireOctets(donnees.filePath(QString("sauvegardes/peche.adr.%1.2026-01-01-000000.adr").arg(n, 6, 10, QChar('0'))),
+                     version);
+        versions << version;
+    }
+    const QString carnet = donnees.filePath("peche.adr");
+    const TResultat resultat = Lancer({"restaurer", "5", "--carnet", carnet}, donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(SauvegardesListe(donnees.filePath("sauvegardes")).size(), 10);
+    QCOMPARE(VersionsDistinctes(carnet), versions);
 }
 
 void TestCommandeCarnet::remplacerUnCarnetNeufNeNommeRienDeGarde()

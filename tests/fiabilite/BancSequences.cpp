@@ -584,8 +584,11 @@ std::set<TCondensat> TBanc::SurLeDisque()
     std::set<TCondensat> versions;
     if (const std::optional<TCondensat> carnet = CondensatCarnet())
         versions.insert(*carnet);
+    // A writer's hidden leftover is not a kept version: the next write in
+    // the folder clears it.
     for (const auto &[chemin, condensat] : Lecteur_.Dossier(Sauvegardes_))
-        versions.insert(condensat);
+        if (!QFileInfo(chemin).fileName().startsWith(u'.'))
+            versions.insert(condensat);
     return versions;
 }
 

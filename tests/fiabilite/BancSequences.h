@@ -87,15 +87,14 @@ struct TDefautConnu {
     const char *Cle;
     const char *Quoi;
 };
-inline constexpr std::array<TDefautConnu, 2> DefautsConnus{{
-    // Seed 25, step 2002, after killed replacements left temporary files
-    // among the kept versions: no duplicate kept, yet one of the ten last
-    // versions gone.
-    {"restaurer-elague", "a restore prunes one of the ten most recent versions"},
-    // Seed 25, step 7706 (a recovery copy deleted at an opening), ten
-    // distinct numbered versions on disk, yet one of the ten last gone:
-    // cause not yet known.
-    {"enregistrement-elague", "a save prunes one of the ten most recent versions"},
+inline constexpr std::array<TDefautConnu, 1> DefautsConnus{{
+    // Seed 25, step 4293, once in two runs (timing): a backup and a later
+    // one holding the same bytes, during an import under a file size
+    // limit. A save compares the logbook with its backups by identity
+    // only (reading every backup of the same size at each save would cost
+    // too much): bytes that come back as the logbook by another way are
+    // kept again. Cause of this run's path not yet known.
+    {"doublon-garde", "a version kept twice pushes a distinct one out of the ten"},
 }};
 
 struct TConnu {
