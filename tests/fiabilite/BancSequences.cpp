@@ -647,8 +647,9 @@ void TBanc::Verifier(TGenre genre, const std::optional<TCondensat> &avant)
     if (!perdues.empty()) {
         const std::map<QString, TCondensat> gardees = Lecteur_.Dossier(Sauvegardes_);
         QString cle;
+        // A restore has no excuse for a double: it knows what it put back.
         if (Doublons(gardees, carnet))
-            cle = QStringLiteral("doublon-garde");
+            cle = genre == TGenre::Restaurer ? QStringLiteral("restaurer-doublon") : QStringLiteral("doublon-garde");
         else if (genre == TGenre::Remplacer || genre == TGenre::EchecEnfant || genre == TGenre::TuerKill
                  || genre == TGenre::TuerTerm)
             cle = QStringLiteral("remplacement-echoue");

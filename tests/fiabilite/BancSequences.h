@@ -93,7 +93,8 @@ inline constexpr std::array<TDefautConnu, 1> DefautsConnus{{
     // limit. A save compares the logbook with its backups by identity
     // only (reading every backup of the same size at each save would cost
     // too much): bytes that come back as the logbook by another way are
-    // kept again. Cause of this run's path not yet known.
+    // kept again. Cause of this run's path not yet known. A double left by
+    // a restore is not this one: it fails the run.
     {"doublon-garde", "a version kept twice pushes a distinct one out of the ten"},
 }};
 
