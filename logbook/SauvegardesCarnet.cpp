@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <optional>
 #include <fcntl.h>
@@ -225,10 +226,17 @@ QString Garder(const TIdentiteCarnet &carnet, std::time_t quand, bool comparer, 
     if (const TNumerotee *gardee = DejaGardee(carnet, existantes, etat, comparer)) {
         if (gardee == &existantes.front())
             return gardee->Chemin;
-        // Never over a file: a link, then the old name goes.
+        // Never over a file, and in one step: a process killed between a
+        // link and the removal of the old name would leave the version
+        // kept twice. Where the file system cannot, a link then the removal.
         const QString plusRecent = dossier + QLatin1Char('/') + Nom(carnet, suivant, quand);
         const QByteArray ancien = QFile::encodeName(gardee->Chemin);
-        if (::link(ancien.constData(), QFile::encodeName(plusRecent).constData()) != 0)
+        const QByteArray nouveau = QFile::encodeName(plusRecent);
+        if (::renameat2(AT_FDCWD, ancien.constData(), AT_FDCWD, nouveau.constData(), RENAME_NOREPLACE) == 0)
+            return plusRecent;
+        if (errno != EINVAL && errno != ENOSYS)
+            return gardee->Chemin;
+        if (::link(ancien.constData(), nouveau.constData()) != 0)
             return gardee->Chemin;
         ::unlink(ancien.constData());
         return plusRecent;
