@@ -10,6 +10,7 @@
 #include "EInOutError.h"
 #include "FichierFiches.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -177,6 +178,9 @@ private:
     // Every version the logbook held, the one held last most recently at
     // the end.
     std::vector<TCondensat> Historique_;
+    // The version the last replacement that went through kept apart, under
+    // its own name until the next one goes through or a restore puts it back.
+    std::optional<TCondensat> MiseAPart_;
     std::map<QString, TCopieModele> Copies_;
     // Copies this step may remove: deleted by the user, taken back and
     // saved, or held whole by a newer copy of their session.
@@ -534,6 +538,8 @@ void TBanc::Restaurer(THasard &hasard, const TOptionsEnfant &options)
     const auto numero = 1 + Entre(hasard, gardees.size());
     const TFinEnfant fin = Carnet({QStringLiteral("restaurer"), QString::number(numero)}, options);
     const std::optional<TCondensat> apres = CondensatCarnet();
+    if (apres && apres == MiseAPart_)
+        MiseAPart_.reset();
     const bool gardee = apres && attendus.count(*apres);
     QString ecart;
     if (fin.Statut == 0 && apres != avant && !gardee)
@@ -561,6 +567,11 @@ void TBanc::Importer(THasard &hasard, bool remplacer, std::size_t nombre, const 
     OracleCarnet::TTextes attendu = remplacer ? OracleCarnet::TTextes{} : OracleCarnet::Textes(avant.value_or(QByteArray()));
     attendu.Fiches.insert(attendu.Fiches.end(), lignes.begin(), lignes.end());
     const bool fait = apres && OracleCarnet::Textes(*apres).Fiches == attendu.Fiches;
+    // Killed once the logbook was replaced, it may not have given the name
+    // to the version it replaced yet: nothing is expected of the name then.
+    if (remplacer && fait && avant && apres != avant)
+        MiseAPart_ = fin.Signal == 0 && fin.Statut == 0 ? std::optional(QCryptographicHash::hash(*avant, QCryptographicHash::Sha1))
+                                                         : std::nullopt;
     const QString commande = arguments.join(u' ')
         + QStringLiteral(" (status %1, signal %2, %3 entries before, %4 after, %5 expected)")
               .arg(fin.Statut)
@@ -673,6 +684,13 @@ void TBanc::Verifier(TGenre genre, const std::optional<TCondensat> &avant)
                   .arg(noms.join(u' '), QLatin1String(Genres[static_cast<std::size_t>(genre)].Nom), Court(carnet),
                        liste.join(QStringLiteral(", "))),
               cle);
+    }
+
+    if (MiseAPart_ && Lecteur_.Condensat(Sauvegardes_ + QStringLiteral("/peche.adr.avant-remplacement.adr")) != MiseAPart_) {
+        Ecart(QStringLiteral("mise-a-part"), QStringLiteral("the version kept apart by the last replacement (%1) is no longer "
+                                                            "under its name, during a step %2")
+                                                 .arg(Court(MiseAPart_), QLatin1String(Genres[static_cast<std::size_t>(genre)].Nom)));
+        MiseAPart_.reset();
     }
 
     const std::map<QString, TCondensat> copies = CopiesSurLeDisque();
