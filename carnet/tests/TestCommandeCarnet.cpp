@@ -300,6 +300,12 @@ void TestCommandeCarnet::erreursDuSystemeEnFrancais()
 {
     QFETCH(QString, script);
     QFETCH(QString, message);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own checks need free descriptors: out of them, they
+    // report faults that are not there.
+    if (script.contains(u"ulimit -n"))
+        QSKIP("ulimit -n et les sanitizers ne vont pas ensemble : essayé dans la construction ordinaire");
+#endif
     QTemporaryDir donnees;
     EcrireOctets(donnees.filePath("c.adr"), FicheAccentuee());
     EcrireOctets(donnees.filePath("a.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
@@ -902,6 +908,9 @@ long PicKo(const QStringList &arguments)
 // margin, half of what holding them would take).
 void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer garde la mémoire libérée en quarantaine : mesuré dans la construction ordinaire");
+#endif
     QTemporaryDir donnees;
     const QString petit = donnees.filePath("petit.adr");
     const QString grand = donnees.filePath("grand.adr");
