@@ -77,6 +77,19 @@ FichierFiches::TFiches ChargerCarnet(const QString &chemin)
     return std::move(LireCarnet(chemin).Fiches);
 }
 
+FichierFiches::TCarnetLu ChargerPourEcrire(const QString &chemin, bool nouveauCarnet)
+{
+    try {
+        return TraceCarnets::Charger(chemin, nouveauCarnet ? TraceCarnets::TSiAbsent::CommencerVide
+                                                           : TraceCarnets::TSiAbsent::Refuser);
+    } catch (const ECarnetIntrouvable &introuvable) {
+        throw ERefusCarnet(introuvable.Message()
+                           + QStringLiteral(" Pour commencer un carnet neuf à sa place\u00A0: --nouveau-carnet"));
+    } catch (const EInOutError &erreur) {
+        RefuserLecture(chemin, erreur);
+    }
+}
+
 void ParcourirCarnet(const QString &chemin, const FichierFiches::TLireFiches &lire)
 {
     bool present = false;

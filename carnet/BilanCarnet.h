@@ -21,6 +21,10 @@ struct TBilan {
 // or it cannot be read.
 FichierFiches::TCarnetLu LireCarnet(const QString &chemin);
 FichierFiches::TFiches ChargerCarnet(const QString &chemin);
+// The logbook at chemin for a command that may write it: a missing one
+// starts empty, unless it was seen before and nouveauCarnet is false, which
+// is refused with the way past it.
+FichierFiches::TCarnetLu ChargerPourEcrire(const QString &chemin, bool nouveauCarnet);
 // The same a slice at a time (FichierFiches::Parcourir).
 void ParcourirCarnet(const QString &chemin, const FichierFiches::TLireFiches &lire);
 

@@ -2,7 +2,6 @@
 
 #include "BilanCarnet.h"
 #include "CheminReel.h"
-#include "ECarnetIntrouvable.h"
 #include "ECarnetModifie.h"
 #include "EInOutError.h"
 #include "ERefusCarnet.h"
@@ -50,15 +49,7 @@ TCarnetPris::TCarnetPris(const QString &chemin, const TOptions &options)
         // refuse: the save still checks that nobody changed the file.
         break;
     }
-    try {
-        Lu = TraceCarnets::Charger(chemin, options.NouveauCarnet ? TraceCarnets::TSiAbsent::CommencerVide
-                                                                 : TraceCarnets::TSiAbsent::Refuser);
-    } catch (const ECarnetIntrouvable &introuvable) {
-        throw ERefusCarnet(introuvable.Message()
-                           + QStringLiteral(" Pour commencer un carnet neuf à sa place\u00A0: --nouveau-carnet"));
-    } catch (const EInOutError &erreur) {
-        BilanCarnet::RefuserLecture(chemin, erreur);
-    }
+    Lu = BilanCarnet::ChargerPourEcrire(chemin, options.NouveauCarnet);
     // The command may replace the file; what it loaded must be told from
     // a change made meanwhile even after a link has moved the file's ctime.
     FichierFiches::PrendreCondensat(Lu);

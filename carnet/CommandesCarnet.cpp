@@ -270,7 +270,7 @@ int Importer(const TDemande &demande)
     }
 
     if (demande.Essai) {
-        const QString changements = ImportCarnet::Essai(demande.Carnet, *lecteur);
+        const QString changements = ImportCarnet::Essai(demande.Carnet, *lecteur, demande.NouveauCarnet);
         Affichage::Ecrire(STDOUT_FILENO, Conversions(*lecteur));
         Afficher(STDOUT_FILENO, changements);
         Afficher(STDOUT_FILENO, QStringLiteral("Essai seulement : le carnet %1 est inchangé.").arg(Cite(demande.Carnet)));

@@ -3,7 +3,6 @@
 #include "BilanCarnet.h"
 #include "CarnetPris.h"
 #include "ComparaisonFiches.h"
-#include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "FichesConnues.h"
 #include "SauvegardeAvantRemplacement.h"
@@ -405,16 +404,13 @@ TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &o
         options);
 }
 
-QString Essai(const QString &chemin, TLignesImport &lecteur)
+QString Essai(const QString &chemin, TLignesImport &lecteur, bool nouveauCarnet)
 {
     const TColonnes colonnes = LireEnTete(lecteur);
     TLues lues = LireLignes(lecteur, colonnes);
-    FichierFiches::TFiches anciennes;
-    try {
-        anciennes = FichierFiches::Charger(chemin).Fiches;
-    } catch (const EInOutError &erreur) {
-        BilanCarnet::RefuserLecture(chemin, erreur);
-    }
+    // Told as the replacement itself would be: a logbook seen before and
+    // gone is no empty one.
+    const FichierFiches::TFiches anciennes = BilanCarnet::ChargerPourEcrire(chemin, nouveauCarnet).Fiches;
     const ComparaisonFiches::TComparaison comparaison = ComparaisonFiches::Comparer(anciennes, lues.Fiches, lues.Numeros);
     if (comparaison.Changements.empty())
         return RienARemplacer;

@@ -56,8 +56,9 @@ TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &o
 
 // What Importer with Remplacer would change, every change said, or that
 // nothing would: the logbook is read without its lock and nothing is
-// written.
-QString Essai(const QString &chemin, TLignesImport &lecteur);
+// written. A logbook seen before and now missing is refused unless
+// nouveauCarnet, as Importer refuses it.
+QString Essai(const QString &chemin, TLignesImport &lecteur, bool nouveauCarnet);
 
 // Appends the rows of csv; returns how many.
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv);

@@ -1276,12 +1276,18 @@ void TestCommandeCarnet::carnetDisparuRefuseSaufNouveau()
     const QString introuvable = QStringLiteral("Le carnet «\u00A0%1\u00A0» est introuvable\u00A0; il contenait 1\u00A0fiche "
                                                "(disque non monté, fichier déplacé\u00A0?).")
                                     .arg(carnet);
-    for (const QStringList &arguments : {QStringList{"exporter"}, QStringList{"importer", "ajout.csv"}}) {
+    const QStringList essai{"importer", "--remplacer", "--essai", "ajout.csv"};
+    for (const QStringList &arguments : {QStringList{"exporter"}, QStringList{"importer", "ajout.csv"}, essai}) {
         const TResultat refus = Lancer(arguments + QStringList{"--carnet", carnet}, donnees.path());
         QCOMPARE(refus.Statut, 1);
         QVERIFY2(refus.Erreurs.contains(introuvable), qPrintable(refus.Erreurs));
         QVERIFY(!QFile::exists(carnet));
     }
+    const TResultat essaiNeuf = Lancer(essai + QStringList{"--carnet", carnet, "--nouveau-carnet"}, donnees.path());
+    QVERIFY2(essaiNeuf.Statut == 0, qPrintable(essaiNeuf.Erreurs));
+    QVERIFY2(essaiNeuf.Sortie.contains(QStringLiteral("Le carnet passe de 0\u00A0fiche à 1\u00A0fiche.")),
+             qPrintable(essaiNeuf.Sortie));
+    QVERIFY(!QFile::exists(carnet));
     const TResultat nouveau = Lancer({"importer", "ajout.csv", "--carnet", carnet, "--nouveau-carnet"}, donnees.path());
     QVERIFY2(nouveau.Statut == 0, qPrintable(nouveau.Erreurs));
     QCOMPARE(LireOctets(carnet), FicheBrute({"17/06", "", "", "Mer", ""}));
