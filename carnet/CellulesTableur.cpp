@@ -89,8 +89,8 @@ TApercu Apercevoir(const QString &carnet)
                     continue;
                 if (apercu.Avertissements.size() < AvertissementsNommes)
                     apercu.Avertissements << QStringLiteral("fiche %1, %2\u00A0: %3")
-                                                 .arg(apercu.Fiches)
-                                                 .arg(MessagesSysteme::Cite(LibellesChamps[k].Nom), probleme);
+                                                 .arg(MessagesSysteme::Nombre(apercu.Fiches),
+                                                      MessagesSysteme::Cite(LibellesChamps[k].Nom), probleme);
                 else
                     ++autres;
             }
@@ -99,7 +99,7 @@ TApercu Apercevoir(const QString &carnet)
     apercu.Largeurs[0] = std::max(apercu.Largeurs[0], static_cast<int>(QString::number(apercu.Fiches).size()));
     if (autres > 0)
         apercu.Avertissements << (autres == 1 ? QStringLiteral("et 1 autre champ de même sorte")
-                                              : QStringLiteral("et %1 autres champs de même sorte").arg(autres));
+                                              : QStringLiteral("et %1 autres champs de même sorte").arg(MessagesSysteme::Nombre(autres)));
     return apercu;
 }
 

@@ -38,6 +38,7 @@ namespace {
 
 using MessagesSysteme::Cite;
 using MessagesSysteme::Fiches;
+using MessagesSysteme::Nombre;
 
 using Affichage::Afficher;
 
@@ -126,11 +127,11 @@ QString Conversions(const TLignesImport &lecteur)
                                                               "comme le tableur l'affiche\u00A0:\n")
                                              : QStringLiteral("%1\u00A0cellules n'étaient pas du texte\u00A0; elles sont "
                                                               "importées comme le tableur les affiche\u00A0:\n")
-                                                   .arg(conversions.size()));
+                                                   .arg(Nombre(conversions.size())));
     for (const QString &conversion : conversions.first(std::min(Nommees, conversions.size())))
         texte += QStringLiteral("  %1\n").arg(conversion);
     if (conversions.size() > Nommees)
-        texte += QStringLiteral("  et %1 autres\n").arg(conversions.size() - Nommees);
+        texte += QStringLiteral("  et %1 autres\n").arg(Nombre(conversions.size() - Nommees));
     return texte;
 }
 
@@ -305,7 +306,7 @@ int Importer(const TDemande &demande)
     else
         Afficher(STDOUT_FILENO, QStringLiteral("%1 %2 à %3 (%4 en tout).")
                              .arg(Fiches(lignes), lignes == 1 ? QStringLiteral("ajoutée") : QStringLiteral("ajoutées"),
-                                  Cite(demande.Carnet), MessagesSysteme::Nombre(bilan.Apres)));
+                                  Cite(demande.Carnet), Nombre(bilan.Apres)));
     for (const QString &avertissement : bilan.Avertissements)
         Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1").arg(avertissement));
     return 0;
@@ -321,9 +322,9 @@ int Verifier(const TDemande &demande)
         Afficher(STDOUT_FILENO, QStringLiteral("Lisible\u00A0: non"));
         throw;
     }
-    Afficher(STDOUT_FILENO, QStringLiteral("Fiches\u00A0: %1").arg(bilan.Fiches));
-    Afficher(STDOUT_FILENO, QStringLiteral("Fiches vides\u00A0: %1").arg(bilan.FichesVides));
-    Afficher(STDOUT_FILENO, QStringLiteral("Octets après la dernière fiche entière\u00A0: %1").arg(bilan.OctetsApresDerniere));
+    Afficher(STDOUT_FILENO, QStringLiteral("Fiches\u00A0: %1").arg(Nombre(bilan.Fiches)));
+    Afficher(STDOUT_FILENO, QStringLiteral("Fiches vides\u00A0: %1").arg(Nombre(bilan.FichesVides)));
+    Afficher(STDOUT_FILENO, QStringLiteral("Octets après la dernière fiche entière\u00A0: %1").arg(Nombre(bilan.OctetsApresDerniere)));
     for (const QString &ligne : BilanCarnet::LignesHexa(bilan.Reste, bilan.Fiches * qint64(sizeof(TFiche))))
         Afficher(STDOUT_FILENO, ligne);
     Afficher(STDOUT_FILENO, QStringLiteral("Lisible\u00A0: oui"));
@@ -406,7 +407,7 @@ int Restaurer(const TDemande &demande)
                                ? QStringLiteral("aucune sauvegarde de %1 à restaurer").arg(Cite(demande.Carnet))
                                : QStringLiteral("indiquez le numéro d'une version, de 1 à %1 (voir «\u00A0gravolin-carnet "
                                                 "sauvegardes\u00A0»)")
-                                     .arg(versions.size()));
+                                     .arg(Nombre(versions.size())));
     const VersionsGardees::TVersion &version = versions[numero - 1];
     TCarnetPris::TOptions prise;
     prise.MalgreVerrou = demande.MalgreVerrou;
@@ -440,8 +441,7 @@ int Restaurer(const TDemande &demande)
     if (retirees)
         avertissements << carnet.Elaguer();
     Afficher(STDOUT_FILENO, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
-                         .arg(numero)
-                         .arg(Decrire(version), Cite(demande.Carnet),
+                         .arg(Nombre(numero), Decrire(version), Cite(demande.Carnet),
                               gardee ? QStringLiteral("\u00A0; la version remplacée est gardée parmi les sauvegardes "
                                                       "(numéro 1).")
                                      : QStringLiteral(".")));
@@ -465,11 +465,11 @@ int Copies(const TDemande &demande)
                                    ? QStringLiteral("aucune copie de secours de %1 à effacer").arg(Cite(demande.Carnet))
                                    : QStringLiteral("indiquez le numéro d'une copie, de 1 à %1 (voir «\u00A0gravolin-carnet "
                                                     "copies\u00A0»)")
-                                         .arg(copies.size()));
+                                         .arg(Nombre(copies.size())));
         const CopieSecours::TCopie &copie = copies[numero - 1];
         if (!CopieSecours::Supprimer(copie))
             throw ERefusCarnet(QStringLiteral("la copie de secours %1 n'a pas pu être effacée").arg(Cite(copie.Chemin)));
-        Afficher(STDOUT_FILENO, QStringLiteral("Copie de secours %1 (%2) effacée.").arg(numero).arg(decrire(copie)));
+        Afficher(STDOUT_FILENO, QStringLiteral("Copie de secours %1 (%2) effacée.").arg(Nombre(numero), decrire(copie)));
         return 0;
     }
     if (copies.isEmpty()) {

@@ -25,6 +25,7 @@ namespace {
 
 using MessagesSysteme::Cite;
 using MessagesSysteme::Fiches;
+using MessagesSysteme::Nombre;
 
 constexpr std::size_t NombreChamps = LibellesChamps.size();
 
@@ -102,24 +103,21 @@ TColonnes Placer(const TLignesImport::TLigne &entete)
         if (trouve < 0)
             throw ERefusCarnet(QStringLiteral("ligne %1 (en-tête), colonne %2\u00A0: %3 n'est pas une colonne du carnet, "
                                               "qui a %4")
-                                   .arg(entete.Ligne)
-                                   .arg(j + 1)
-                                   .arg(nom.isEmpty() ? QStringLiteral("une colonne sans nom") : Cite(nom),
+                                   .arg(Nombre(entete.Ligne), Nombre(j + 1),
+                                        nom.isEmpty() ? QStringLiteral("une colonne sans nom") : Cite(nom),
                                         ListeColonnes()));
         if (place[static_cast<std::size_t>(trouve)] >= 0)
             throw ERefusCarnet(QStringLiteral("ligne %1 (en-tête), colonne %2\u00A0: %3 déjà en colonne %4")
-                                   .arg(entete.Ligne)
-                                   .arg(j + 1)
-                                   .arg(Cite(LibellesChamps[static_cast<std::size_t>(trouve)].Nom))
-                                   .arg(place[static_cast<std::size_t>(trouve)] + 1));
+                                   .arg(Nombre(entete.Ligne), Nombre(j + 1),
+                                        Cite(LibellesChamps[static_cast<std::size_t>(trouve)].Nom),
+                                        Nombre(place[static_cast<std::size_t>(trouve)] + 1)));
         place[static_cast<std::size_t>(trouve)] = j;
         colonnes.Champ.push_back(trouve);
     }
     for (std::size_t k = 0; k < NombreChamps; ++k)
         if (place[k] < 0)
             throw ERefusCarnet(QStringLiteral("ligne %1 (en-tête)\u00A0: la colonne %2 manque\u00A0; il faut %3")
-                                   .arg(entete.Ligne)
-                                   .arg(Cite(LibellesChamps[k].Nom), ListeColonnes()));
+                                   .arg(Nombre(entete.Ligne), Cite(LibellesChamps[k].Nom), ListeColonnes()));
     return colonnes;
 }
 
@@ -139,15 +137,14 @@ void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFic
     const auto refuser = [&](qsizetype j, const QString &raison) {
         if (j < colonnes.Nommees)
             throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3")
-                                   .arg(ligne.Ligne)
-                                   .arg(NomColonne(colonnes.Champ[static_cast<std::size_t>(j)]), raison));
-        throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(ligne.Ligne).arg(j + 1).arg(raison));
+                                   .arg(Nombre(ligne.Ligne), NomColonne(colonnes.Champ[static_cast<std::size_t>(j)]), raison));
+        throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(Nombre(ligne.Ligne), Nombre(j + 1), raison));
     };
     if (ligne.Nombre < colonnes.Nommees)
-        refuser(ligne.Nombre, QStringLiteral("absent (%1 colonnes au lieu de %2)").arg(ligne.Nombre).arg(colonnes.Nommees));
+        refuser(ligne.Nombre, QStringLiteral("absent (%1 colonnes au lieu de %2)").arg(Nombre(ligne.Nombre), Nombre(colonnes.Nommees)));
     for (qsizetype j = colonnes.Nommees; j < ligne.Nombre; ++j)
         if (!ligne.Champs[j].isEmpty())
-            refuser(j, QStringLiteral("colonne en trop, après les %1 de l'en-tête").arg(colonnes.Nommees));
+            refuser(j, QStringLiteral("colonne en trop, après les %1 de l'en-tête").arg(Nombre(colonnes.Nommees)));
     for (qsizetype j = 0; j < colonnes.Nommees; ++j) {
         if (j == colonnes.Fiche) {
             if (numero)
@@ -181,9 +178,9 @@ public:
         if (Nombre_ == 0)
             return;
         QString message = QStringLiteral("%1\u00A0lignes refusées\u00A0:\n  %2")
-                              .arg(MessagesSysteme::Nombre(Nombre_), Premiers_.join(QStringLiteral("\n  ")));
+                              .arg(Nombre(Nombre_), Premiers_.join(QStringLiteral("\n  ")));
         if (Nombre_ > Montres)
-            message += QStringLiteral("\n  et %1 de plus").arg(MessagesSysteme::Nombre(Nombre_ - Montres));
+            message += QStringLiteral("\n  et %1 de plus").arg(Nombre(Nombre_ - Montres));
         throw ERefusCarnet(message);
     }
 
@@ -322,7 +319,7 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
                                               "export modifié, que l'ajout mettrait en double. Pour que le carnet devienne "
                                               "le fichier, utilisez «\u00A0importer --remplacer\u00A0»\u00A0; pour "
                                               "l'ajouter tout de même, «\u00A0importer --ajouter\u00A0»")
-                                   .arg(MessagesSysteme::Nombre(presentes), MessagesSysteme::Nombre(lignes)));
+                                   .arg(Nombre(presentes), Nombre(lignes)));
     });
     bilan.Apres = bilan.Avant + lignes;
     bilan.Ecrit = true;

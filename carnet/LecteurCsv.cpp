@@ -2,6 +2,7 @@
 
 #include "ERefusCarnet.h"
 #include "ExamenUtf8.h"
+#include "MessagesSysteme.h"
 #include "TexteAnsi.h"
 
 #include <QIODevice>
@@ -158,7 +159,7 @@ void TLecteurCsv::RefuserCodage(const TExamenUtf8 &examen, bool marque)
     TPositionTexte position = PositionDans(Source_, examen.PremierInvalide(), true);
     if (marque && position.Ligne == 1)
         --position.Colonne; // the byte-order mark is no character of the line
-    const QString ou = QStringLiteral("ligne %1, colonne %2").arg(position.Ligne).arg(position.Colonne);
+    const QString ou = QStringLiteral("ligne %1, colonne %2").arg(MessagesSysteme::Nombre(position.Ligne), MessagesSysteme::Nombre(position.Colonne));
     if (examen.Coupe())
         throw ERefusCarnet(QStringLiteral("le fichier est coupé au milieu d'un caractère UTF-8 (%1)\u00A0: sa fin "
                                           "manque sans doute")
@@ -287,8 +288,9 @@ void TLecteurCsv::Refuser(int ligne, qsizetype champ, const QString &raison) con
 {
     const QString nom = champ < EnTete_.size() ? EnTete_[champ].trimmed() : QString();
     if (nom.isEmpty())
-        throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(ligne).arg(champ + 1).arg(raison));
-    throw ERefusCarnet(QStringLiteral("ligne %1, champ «\u00A0%2\u00A0»\u00A0: %3").arg(ligne).arg(nom, raison));
+        throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3")
+                               .arg(MessagesSysteme::Nombre(ligne), MessagesSysteme::Nombre(champ + 1), raison));
+    throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3").arg(MessagesSysteme::Nombre(ligne), MessagesSysteme::Cite(nom), raison));
 }
 
 bool TLecteurCsv::Lire(TLigne &ligne)

@@ -105,7 +105,7 @@ bool TLecteurOds::LireLigne()
         return true;
     }
     if (Xml_.hasError())
-        Refuser(QStringLiteral("%1 (content.xml, ligne %2)").arg(Xml_.errorString()).arg(Xml_.lineNumber()));
+        Refuser(QStringLiteral("%1 (content.xml, ligne %2)").arg(Xml_.errorString(), MessagesSysteme::Nombre(Xml_.lineNumber())));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "TexteImporte.h"
 
+#include "MessagesSysteme.h"
 #include "TexteAnsi.h"
 #include "TexteChamp.h"
 
@@ -16,9 +17,9 @@ QString Refus(QStringView texte, bool sautsDoubles)
         return QStringLiteral("le caractère «\u00A0%1\u00A0» n'existe pas dans le carnet (Windows-1252)")
             .arg(QString::fromUcs4(&*absent, 1));
     return QStringLiteral("%1\u00A0octets%2, %3 au plus")
-        .arg(texte.size())
-        .arg(sautsDoubles ? QStringLiteral(" (sauts de ligne comptés pour deux)") : QString())
-        .arg(LongueurMaxTexte);
+        .arg(MessagesSysteme::Nombre(texte.size()),
+             sautsDoubles ? QStringLiteral(" (sauts de ligne comptés pour deux)") : QString(),
+             MessagesSysteme::Nombre(LongueurMaxTexte));
 }
 
 // Writes texte as it is; "" or why not.

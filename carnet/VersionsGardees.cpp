@@ -82,7 +82,7 @@ QString Decrire(const TVersion &version)
     return QStringLiteral("gardée le %1, %2%3%4")
         .arg(version.Quand.toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")),
              MessagesSysteme::Fiches(version.Taille / TailleFiche),
-             reste ? QStringLiteral(" et %1\u00A0octets après la dernière").arg(reste) : QString(),
+             reste ? QStringLiteral(" et %1\u00A0octets après la dernière").arg(MessagesSysteme::Nombre(reste)) : QString(),
              version.AvantRemplacement ? QStringLiteral(" (avant le dernier «\u00A0importer --remplacer\u00A0»)")
                                        : QString());
 }

@@ -496,6 +496,16 @@ void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire_data()
         << carnet << EnTete + QByteArray("a,b,c,d\r\n").repeated(1234)
         << "1\u202F234\u00A0lignes refusées\u00A0:\n  ligne 2, champ «\u00A0Météo\u00A0»\u00A0: absent (4 colonnes au lieu "
            "de 5)\n  ligne 3,";
+    // Line numbers and sizes as French writes them, from every reader.
+    const QByteArray mille = bon.repeated(1000);
+    QTest::newRow("ligne 1 002, colonne en trop")
+        << carnet << EnTete + mille + "a,b,c,d,e,f\r\n" << "ligne 1\u202F002, colonne 6\u00A0: colonne en trop";
+    QTest::newRow("ligne 1 002, guillemet jamais refermé")
+        << carnet << EnTete + mille + "a,\"b,c,d,e\r\n" << "ligne 1\u202F002, champ «\u00A0Taux d'alcool\u00A0»\u00A0: guillemet";
+    QTest::newRow("ligne 1 002, octet qui n'est pas de l'UTF-8")
+        << carnet << "\xef\xbb\xbf" + EnTete + mille + "a,b,\xe9,d,e\r\n" << "ligne 1\u202F002, colonne 5\u00A0: l'octet 0xE9";
+    QTest::newRow("1 300 octets")
+        << carnet << EnTete + "a,b,c,d," + QByteArray(1300, 'x') + "\r\n" << "ligne 2, champ «\u00A0Météo\u00A0»\u00A0: 1\u202F300\u00A0octets";
 }
 
 void TestCarnetCoeur::refusNommeLigneEtChampSansRienEcrire()

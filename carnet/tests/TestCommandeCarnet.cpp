@@ -336,6 +336,9 @@ void TestCommandeCarnet::verifierCompteEtDitSiLeCarnetSeLit_data()
         << QStringList{"Octets après la dernière fiche entière\u00A0: 19",
                        "  00000a00  4c 61 63 00 7f e9 7a 7a 7a 7a 7a 7a 7a 7a 7a 7a |Lac...zzzzzzzzzz|",
                        "  00000a10  7a 7a 7a" + QString(39, u' ') + " |zzz|"};
+    QTest::newRow("comptes en milliers") << vide.repeated(1001) + pleine.left(1279) << false << 0
+                                         << QStringList{"Fiches\u00A0: 1\u202F001", "Fiches vides\u00A0: 1\u202F001",
+                                                        "Octets après la dernière fiche entière\u00A0: 1\u202F279"};
     QTest::newRow("illisible") << QByteArray() << true << 1 << QStringList{"Lisible\u00A0: non"};
 }
 
@@ -737,7 +740,7 @@ void TestCommandeCarnet::ajoutRefuseEnCoursDeRouteNeLaisseRien()
     EcrireOctets(donnees.filePath("long.csv"), csv);
     const TResultat resultat = Lancer({"importer", "long.csv", "--carnet", "peche.adr"}, donnees.path());
     QCOMPARE(resultat.Statut, 1);
-    QVERIFY2(resultat.Erreurs.contains(u"ligne 5002"), qPrintable(resultat.Erreurs));
+    QVERIFY2(resultat.Erreurs.contains(u"ligne 5\u202F002"), qPrintable(resultat.Erreurs));
     QCOMPARE(LireOctets(donnees.filePath("peche.adr")), avant);
     QCOMPARE(QDir(donnees.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"long.csv", "peche.adr"}));
 }
