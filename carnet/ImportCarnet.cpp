@@ -9,6 +9,7 @@
 #include "LecteurCsv.h"
 #include "LibellesChamps.h"
 #include "MessagesSysteme.h"
+#include "NomColonne.h"
 #include "RechercheCarnet.h"
 #include "TexteChamp.h"
 #include "TexteImporte.h"
@@ -29,30 +30,7 @@ using MessagesSysteme::Nombre;
 
 constexpr std::size_t NombreChamps = LibellesChamps.size();
 
-// A header name as people and spreadsheets write it: any case, with or
-// without accents, any apostrophe, spaces around or doubled.
-QString Cle(QStringView nom)
-{
-    QString cle;
-    const QString decompose = nom.toString().normalized(QString::NormalizationForm_D);
-    bool espace = false;
-    for (const QChar c : decompose) {
-        if (c.category() == QChar::Mark_NonSpacing || c == QChar::ByteOrderMark)
-            continue;
-        if (c.isSpace()) {
-            espace = !cle.isEmpty();
-            continue;
-        }
-        if (espace)
-            cle += u' ';
-        espace = false;
-        if (c == u'\u2019' || c == u'\u2018' || c == u'\u02BC' || c == u'`' || c == u'\u00B4')
-            cle += u'\'';
-        else
-            cle += c.toCaseFolded();
-    }
-    return cle;
-}
+using NomColonne::Cle;
 
 QString ListeColonnes()
 {
@@ -70,13 +48,11 @@ struct TColonnes {
     qsizetype Fiche = -1; // the column of the entries' numbers, if any
 };
 
-// « Fiche »: the entry's number, written first by a spreadsheet export.
 constexpr int ColonneFiche = -1;
-constexpr QStringView NomFiche = u"Fiche";
 
-QString NomColonne(int champ)
+QString NomDe(int champ)
 {
-    return Cite(champ == ColonneFiche ? NomFiche : LibellesChamps[static_cast<std::size_t>(champ)].Nom);
+    return Cite(champ == ColonneFiche ? NomColonne::Fiche : LibellesChamps[static_cast<std::size_t>(champ)].Nom);
 }
 
 TColonnes Placer(const TLignesImport::TLigne &entete)
@@ -90,7 +66,7 @@ TColonnes Placer(const TLignesImport::TLigne &entete)
     place.fill(-1);
     for (qsizetype j = 0; j < nommees; ++j) {
         const QString cle = Cle(entete.Champs[j]);
-        if (cle == Cle(NomFiche) && colonnes.Fiche < 0) {
+        if (NomColonne::EstFiche(entete.Champs[j]) && colonnes.Fiche < 0) {
             colonnes.Fiche = j;
             colonnes.Champ.push_back(ColonneFiche);
             continue;
@@ -137,7 +113,7 @@ void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFic
     const auto refuser = [&](qsizetype j, const QString &raison) {
         if (j < colonnes.Nommees)
             throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3")
-                                   .arg(Nombre(ligne.Ligne), NomColonne(colonnes.Champ[static_cast<std::size_t>(j)]), raison));
+                                   .arg(Nombre(ligne.Ligne), NomDe(colonnes.Champ[static_cast<std::size_t>(j)]), raison));
         throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(Nombre(ligne.Ligne), Nombre(j + 1), raison));
     };
     if (ligne.Nombre < colonnes.Nommees)

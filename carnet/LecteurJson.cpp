@@ -3,13 +3,16 @@
 #include "ERefusCarnet.h"
 #include "LibellesChamps.h"
 #include "MessagesSysteme.h"
+#include "NomColonne.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -60,6 +63,16 @@ bool EstEspace(int c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// An entry's number as the « Fiche » column of a spreadsheet gives it: a
+// whole number from 1, within what a double holds exactly; "" otherwise.
+QString NumeroDeFiche(double nombre)
+{
+    constexpr double PlusGrandExact = 9007199254740992.0; // 2^53
+    if (!(nombre >= 1 && nombre <= PlusGrandExact) || std::trunc(nombre) != nombre)
+        return {};
+    return QString::number(static_cast<qint64>(nombre));
+}
+
 void Avancer(TLecteurJson::TPosition &position, char octet)
 {
     ++position.Octet;
@@ -93,6 +106,9 @@ TLecteurJson::TLecteurJson(QIODevice &source, const QString &nom)
     if (Fiches_ == 0)
         for (const TLibelleChamp &libelle : LibellesChamps)
             Cles_ << libelle.Nom.toString();
+    const auto fiche = std::find_if(Cles_.cbegin(), Cles_.cend(), NomColonne::EstFiche);
+    if (fiche != Cles_.cend())
+        CleFiche_ = fiche - Cles_.cbegin();
     Recommencer();
 }
 
@@ -286,13 +302,26 @@ bool TLecteurJson::Lire(TLigne &ligne)
         ligne.Champs.resize(Cles_.size());
     for (qsizetype k = 0; k < Cles_.size(); ++k) {
         const QJsonValue valeur = fiche.value(Cles_[k]);
+        const auto refuser = [&](const QString &raison) {
+            throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3").arg(Nombre(ligne.Ligne), Cite(Cles_[k]), raison));
+        };
+        if (valeur.isDouble() && k == CleFiche_) {
+            ligne.Champs[k] = NumeroDeFiche(valeur.toDouble());
+            if (ligne.Champs[k].isEmpty())
+                refuser(QStringLiteral("un numéro de fiche est un nombre entier à partir de 1, pas %1")
+                            .arg(QString::number(valeur.toDouble(), 'g', QLocale::FloatingPointShortest)));
+            continue;
+        }
+        // A number loses how it was written (« 007 », « 0,40 »), which the
+        // logbook keeps.
+        if (valeur.isDouble())
+            refuser(QStringLiteral("un texte entre guillemets est attendu, pas un nombre\u00A0: le carnet garde le texte "
+                                   "tel qu'il est écrit, «\u00A0007\u00A0» ou «\u00A00,40\u00A0», qu'un nombre perd"));
         if (!valeur.isString() && !valeur.isNull() && !valeur.isUndefined())
-            throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: un texte entre guillemets est attendu, pas %3")
-                                   .arg(Nombre(ligne.Ligne), Cite(Cles_[k]),
-                                        valeur.isDouble() ? QStringLiteral("un nombre")
-                                            : valeur.isBool() ? QStringLiteral("une valeur logique")
-                                            : valeur.isArray() ? QStringLiteral("un tableau")
-                                                               : QStringLiteral("un objet")));
+            refuser(QStringLiteral("un texte entre guillemets est attendu, pas %1")
+                        .arg(valeur.isBool()    ? QStringLiteral("une valeur logique")
+                             : valeur.isArray() ? QStringLiteral("un tableau")
+                                                : QStringLiteral("un objet")));
         ligne.Champs[k] = valeur.toString();
     }
     ++Lues_;

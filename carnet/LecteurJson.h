@@ -17,7 +17,8 @@
 // is parsed by Qt alone: the file is never held whole. It is read twice
 // (the header needs every key), so source must allow going back.
 // Throws ERefusCarnet: malformed JSON (with its line, column and byte), or
-// a value that is not a text (with its row and key).
+// a value that is not a text (with its row and key); only the « Fiche » key
+// may hold a number, an entry's, as a whole number from 1.
 class TLecteurJson : public TLignesImport {
 public:
     // nom names the file in messages.
@@ -60,6 +61,7 @@ private:
     qsizetype Elements_ = 0;
 
     QStringList Cles_;
+    qsizetype CleFiche_ = -1; // the key of the entries' numbers, if any
     qsizetype Fiches_ = 0;
     int PremiereLigne_ = 1;
     qsizetype Lues_ = -1; // -1: the header is next

@@ -185,6 +185,7 @@ private slots:
     void jsonExportePuisImporteALIdentique();
     void jsonIllisibleRefuseAvecSaPlace_data();
     void jsonIllisibleRefuseAvecSaPlace();
+    void jsonNumerosDeFicheAlignentLeRemplacement();
     void importeLesFichiersDesTableurs_data();
     void importeLesFichiersDesTableurs();
     void importeCommeLaFenetreStocke_data();
@@ -797,6 +798,15 @@ void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace_data()
     QTest::newRow("un nombre") << QByteArray("[\n{\"Date\": 2, \"Taux d'alcool\": \"\", \"R\xc3\xa9sultats\": null, "
                                              "\"Lieu\": \"\", \"M\xc3\xa9t\xc3\xa9o\": \"\"}]")
                                << QStringLiteral("ligne 2, champ «\u00A0Date\u00A0»\u00A0: un texte entre guillemets est attendu, pas un nombre");
+    // Only an entry's number is a number; it is never a field.
+    const QByteArray champs = "\"Date\": \"\", \"Taux d'alcool\": \"\", \"R\xc3\xa9sultats\": null, \"Lieu\": \"\", \"M\xc3\xa9t\xc3\xa9o\": \"\"";
+    const QString numero = QStringLiteral("\u00A0: un numéro de fiche est un nombre entier à partir de 1, pas ");
+    const QString fiche = QStringLiteral("ligne 2, champ «\u00A0Fiche\u00A0»");
+    QTest::newRow("numéro de fiche fractionnaire") << "[\n{\"Fiche\": 2.5, " + champs + "}]" << fiche + numero + "2.5";
+    QTest::newRow("numéro de fiche négatif") << "[{\"Fiche\": 1, " + champs + "},\n{\"Fiche\": -3, " + champs + "}]"
+                                             << fiche + numero + "-3";
+    QTest::newRow("numéro de fiche nul") << "[\n{\"fiche\": 0, " + champs + "}]"
+                                         << QStringLiteral("ligne 2, champ «\u00A0fiche\u00A0»") + numero + "0";
     QTest::newRow("pas un objet") << QByteArray("[\"1/06\"]")
                                   << QStringLiteral("«\u00A0carnet.json\u00A0», ligne 1\u00A0: l'élément 1 du tableau n'est pas une fiche");
     QTest::newRow("clé inconnue") << QByteArray("{\"Date\": \"1/06\", \"Poisson\": \"\"}")
@@ -809,6 +819,24 @@ void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace()
     QFETCH(QString, refus);
     const QString dit = Refus([&] { DepuisJson(json); });
     QVERIFY2(dit.contains(refus), qPrintable(dit));
+}
+
+// The numbers of a JSON export, as those of a spreadsheet's « Fiche »
+// column, tell which entry became which.
+void TestCarnetCoeur::jsonNumerosDeFicheAlignentLeRemplacement()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    EcrireOctets(chemin, Carnet({{"1/06", "", "", "Lac", ""}, {"2/06", "", "", "Mer", ""}}));
+    QBuffer json;
+    json.setData("[{\"Fiche\": 2, \"Date\": \"2/06\", \"Taux d'alcool\": null, \"R\xc3\xa9sultats\": null, \"Lieu\": \"Mer\", "
+                 "\"M\xc3\xa9t\xc3\xa9o\": null},\n"
+                 " {\"Fiche\": 1, \"Date\": \"1/07\", \"Lieu\": \"Lac\"}]");
+    json.open(QIODevice::ReadOnly);
+    TLecteurJson lecteur(json, QStringLiteral("«\u00A0carnet.json\u00A0»"));
+    const QString dit = ImportCarnet::Essai(chemin, lecteur, false);
+    QVERIFY2(dit.contains(u"fiche 2 (ancienne fiche 1)\u00A0: «\u00A0Date\u00A0» «\u00A01/06\u00A0» → «\u00A01/07\u00A0»"),
+             qPrintable(dit));
 }
 
 void TestCarnetCoeur::remplacerParUnLienGardeACoteDuVrai()
