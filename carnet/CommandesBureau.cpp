@@ -3,6 +3,7 @@
 
 #include "CommandesCarnet.h"
 
+#include "Affichage.h"
 #include "ERefusCarnet.h"
 #include "MessagesSysteme.h"
 #include "OdsCarnet.h"
@@ -16,7 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace CommandesCarnet {
 
@@ -56,13 +57,11 @@ int OuvrirTableur(const TDemande &demande)
     TSortieCarnet sortie(nom);
     const QStringList avertissements = OdsCarnet::Ecrire(demande.Carnet, sortie);
     sortie.Terminer();
-    std::fputs(qPrintable(QStringLiteral("Carnet écrit dans %1. Pour y rapporter vos modifications\u00A0: gravolin-carnet "
-                                         "importer --remplacer %1\n")
-                              .arg(Cite(nom))),
-               stdout);
+    Affichage::Afficher(STDOUT_FILENO, QStringLiteral("Carnet écrit dans %1. Pour y rapporter vos modifications\u00A0: "
+                                                      "gravolin-carnet importer --remplacer %1")
+                                           .arg(Cite(nom)));
     for (const QString &avertissement : avertissements)
-        std::fputs(qPrintable(QStringLiteral("gravolin-carnet\u00A0: %1.\n").arg(avertissement)), stderr);
-    std::fflush(stdout);
+        Affichage::Afficher(STDERR_FILENO, QStringLiteral("gravolin-carnet\u00A0: %1.").arg(avertissement));
     Ouvrir(nom);
     return 0;
 }

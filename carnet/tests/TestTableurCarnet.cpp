@@ -132,6 +132,7 @@ private slots:
     void formatDeLExport_data();
     void formatDeLExport();
     void ouvrirTableurEcritUnClasseurPriveSansRienEcraser();
+    void ouvrirTableurSansLecteurFinitCommeCat();
     void ouvrirSauvegardesCreeLeDossierPrive();
 
 private:
@@ -340,6 +341,23 @@ void TestTableurCarnet::ouvrirTableurEcritUnClasseurPriveSansRienEcraser()
     QCOMPARE(sansXdg.Statut, 1);
     QVERIFY2(sansXdg.Erreurs.contains("xdg-open n'a pas pu être lancé"), qPrintable(sansXdg.Erreurs));
     QVERIFY(QFile::exists(nom + " (3).ods"));
+}
+
+// Its message goes out as every command's does: a reader that left ends it
+// as cat, with nothing said, the sheet written.
+void TestTableurCarnet::ouvrirTableurSansLecteurFinitCommeCat()
+{
+    QTemporaryDir dossier;
+    EcrireOctets(dossier.filePath("peche.adr"), CarnetPiege());
+    const TResultat ouvrir = Lancer("/bin/bash",
+                                    {"-c", QStringLiteral("(sleep 0.5; exec '%1' ouvrir-tableur --carnet peche.adr) | true; "
+                                                          "echo \"statut ${PIPESTATUS[0]}\"")
+                                               .arg(GRAVOLIN_CARNET)},
+                                    dossier.path(), 30000, FauxXdgOpen(dossier));
+    QCOMPARE(ouvrir.Sortie, u"statut 141\n"_qs);
+    // bash may warn of the locale, not found on every machine.
+    QVERIFY2(!ouvrir.Erreurs.contains("gravolin-carnet"), qPrintable(ouvrir.Erreurs));
+    QCOMPARE(QDir(dossier.filePath("Documents")).entryList(QDir::Files).size(), 1);
 }
 
 void TestTableurCarnet::ouvrirSauvegardesCreeLeDossierPrive()
