@@ -7,6 +7,9 @@
 
 #include <QXmlStreamWriter>
 
+#include <initializer_list>
+#include <utility>
+
 namespace OdsCarnet {
 
 namespace {
@@ -92,18 +95,28 @@ void EcrireStyles(QXmlStreamWriter &xml, const CellulesTableur::TApercu &apercu)
     xml.writeEndElement();
 }
 
+// The opening of an ODF part: the namespaces it uses, then its root element
+// with the version of ODF it follows.
+void OuvrirPartie(QXmlStreamWriter &xml, const QString &espace, const QString &racine,
+                  std::initializer_list<std::pair<QString, QString>> prefixes)
+{
+    xml.writeStartDocument();
+    for (const auto &[uri, prefixe] : prefixes)
+        xml.writeNamespace(uri, prefixe);
+    xml.writeStartElement(espace, racine);
+    xml.writeAttribute(espace, QStringLiteral("version"), Version);
+}
+
 void EcrireContenu(QIODevice &membre, const QString &carnet, const CellulesTableur::TApercu &apercu)
 {
     QXmlStreamWriter xml(&membre);
-    xml.writeStartDocument();
-    xml.writeNamespace(Office, QStringLiteral("office"));
-    xml.writeNamespace(Style, QStringLiteral("style"));
-    xml.writeNamespace(Text, QStringLiteral("text"));
-    xml.writeNamespace(Table, QStringLiteral("table"));
-    xml.writeNamespace(Fo, QStringLiteral("fo"));
-    xml.writeNamespace(Number, QStringLiteral("number"));
-    xml.writeStartElement(Office, QStringLiteral("document-content"));
-    xml.writeAttribute(Office, QStringLiteral("version"), Version);
+    OuvrirPartie(xml, Office, QStringLiteral("document-content"),
+                 {{Office, QStringLiteral("office")},
+                  {Style, QStringLiteral("style")},
+                  {Text, QStringLiteral("text")},
+                  {Table, QStringLiteral("table")},
+                  {Fo, QStringLiteral("fo")},
+                  {Number, QStringLiteral("number")}});
     EcrireStyles(xml, apercu);
     xml.writeStartElement(Office, QStringLiteral("body"));
     xml.writeStartElement(Office, QStringLiteral("spreadsheet"));
@@ -150,11 +163,8 @@ QByteArray Reglages()
 {
     QByteArray octets;
     QXmlStreamWriter xml(&octets);
-    xml.writeStartDocument();
-    xml.writeNamespace(Office, QStringLiteral("office"));
-    xml.writeNamespace(Config, QStringLiteral("config"));
-    xml.writeStartElement(Office, QStringLiteral("document-settings"));
-    xml.writeAttribute(Office, QStringLiteral("version"), Version);
+    OuvrirPartie(xml, Office, QStringLiteral("document-settings"),
+                 {{Office, QStringLiteral("office")}, {Config, QStringLiteral("config")}});
     xml.writeStartElement(Office, QStringLiteral("settings"));
     xml.writeStartElement(Config, QStringLiteral("config-item-set"));
     xml.writeAttribute(Config, QStringLiteral("name"), QStringLiteral("ooo:view-settings"));
@@ -190,10 +200,7 @@ QByteArray Manifeste()
 {
     QByteArray octets;
     QXmlStreamWriter xml(&octets);
-    xml.writeStartDocument();
-    xml.writeNamespace(Manifest, QStringLiteral("manifest"));
-    xml.writeStartElement(Manifest, QStringLiteral("manifest"));
-    xml.writeAttribute(Manifest, QStringLiteral("version"), Version);
+    OuvrirPartie(xml, Manifest, QStringLiteral("manifest"), {{Manifest, QStringLiteral("manifest")}});
     const auto entree = [&xml](const QString &chemin, const QString &type) {
         xml.writeEmptyElement(Manifest, QStringLiteral("file-entry"));
         xml.writeAttribute(Manifest, QStringLiteral("full-path"), chemin);
