@@ -112,9 +112,9 @@ void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFic
 {
     const auto refuser = [&](qsizetype j, const QString &raison) {
         if (j < colonnes.Nommees)
-            throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3")
-                                   .arg(Nombre(ligne.Ligne), NomDe(colonnes.Champ[static_cast<std::size_t>(j)]), raison));
-        throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(Nombre(ligne.Ligne), Nombre(j + 1), raison));
+            throw ERefusLigne(QStringLiteral("ligne %1, champ %2\u00A0: %3")
+                                  .arg(Nombre(ligne.Ligne), NomDe(colonnes.Champ[static_cast<std::size_t>(j)]), raison));
+        throw ERefusLigne(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(Nombre(ligne.Ligne), Nombre(j + 1), raison));
     };
     if (ligne.Nombre < colonnes.Nommees)
         refuser(ligne.Nombre, QStringLiteral("absent (%1 colonnes au lieu de %2)").arg(Nombre(ligne.Nombre), Nombre(colonnes.Nommees)));
@@ -176,15 +176,13 @@ bool LigneSuivante(TLignesImport &lecteur, const TColonnes &colonnes, TLignesImp
         try {
             if (!lecteur.Lire(ligne))
                 return false;
-        } catch (const ERefusCarnet &illisible) {
-            refus.Lever(&illisible);
-        }
-        try {
             Remplir(ligne, colonnes, fiche, numero);
             return true;
-        } catch (const ERefusCarnet &refusee) {
+        } catch (const ERefusLigne &refusee) {
             refus.Ajouter(refusee);
             fiche = TFiche{};
+        } catch (const ERefusCarnet &illisible) {
+            refus.Lever(&illisible);
         }
     }
 }

@@ -303,7 +303,7 @@ bool TLecteurJson::Lire(TLigne &ligne)
     for (qsizetype k = 0; k < Cles_.size(); ++k) {
         const QJsonValue valeur = fiche.value(Cles_[k]);
         const auto refuser = [&](const QString &raison) {
-            throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3").arg(Nombre(ligne.Ligne), Cite(Cles_[k]), raison));
+            throw ERefusLigne(QStringLiteral("ligne %1, champ %2\u00A0: %3").arg(Nombre(ligne.Ligne), Cite(Cles_[k]), raison));
         };
         if (valeur.isDouble() && k == CleFiche_) {
             ligne.Champs[k] = NumeroDeFiche(valeur.toDouble());

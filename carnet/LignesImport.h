@@ -1,7 +1,16 @@
 #pragma once
 
+#include "ERefusCarnet.h"
+
 #include <QString>
 #include <QStringList>
+
+// A row the logbook cannot hold, the reader ready for the next one: the
+// import says it with the file's other refused rows.
+class ERefusLigne : public ERefusCarnet {
+public:
+    using ERefusCarnet::ERefusCarnet;
+};
 
 // The rows an import reads, whatever the file they come from (CSV, a
 // spreadsheet): the first is the header.
@@ -16,7 +25,8 @@ public:
 
     virtual ~TLignesImport() = default;
 
-    // The next row; false at the end of the file.
+    // The next row; false at the end of the file. Throws ERefusLigne for
+    // that row alone, ERefusCarnet when the file cannot be read further.
     virtual bool Lire(TLigne &ligne) = 0;
     // About as many as the rows left to read, for a caller that makes a
     // table once at its size.

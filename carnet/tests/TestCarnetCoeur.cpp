@@ -807,6 +807,12 @@ void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace_data()
                                              << fiche + numero + "-3";
     QTest::newRow("numéro de fiche nul") << "[\n{\"fiche\": 0, " + champs + "}]"
                                          << QStringLiteral("ligne 2, champ «\u00A0fiche\u00A0»") + numero + "0";
+    QTest::newRow("chaque ligne refusée, en une fois")
+        << "[{\"Date\": 1, " + champs.mid(12) + "},\n{\"Lieu\": \"" + QByteArray(300, 'x') + "\"},\n{\"Fiche\": 0.5}]"
+        << "3\u00A0lignes refusées\u00A0:\n  ligne 1, champ «\u00A0Date\u00A0»\u00A0: un texte entre guillemets est attendu, pas un "
+           "nombre\u00A0: le carnet garde le texte tel qu'il est écrit, «\u00A0007\u00A0» ou «\u00A00,40\u00A0», qu'un nombre "
+           "perd\n  ligne 2, champ «\u00A0Lieu\u00A0»\u00A0: 300\u00A0octets, 255 au plus\n  ligne 3, champ «\u00A0Fiche\u00A0»" + numero
+           + "0.5";
     QTest::newRow("pas un objet") << QByteArray("[\"1/06\"]")
                                   << QStringLiteral("«\u00A0carnet.json\u00A0», ligne 1\u00A0: l'élément 1 du tableau n'est pas une fiche");
     QTest::newRow("clé inconnue") << QByteArray("{\"Date\": \"1/06\", \"Poisson\": \"\"}")
