@@ -22,6 +22,7 @@ void TCellulesLues::Commencer(qint64 ligne)
     Ligne_ = ligne;
     Colonne_ = 0;
     Remplies_ = 0;
+    Refus_.clear();
 }
 
 void TCellulesLues::Ajouter(const QString &texte, qint64 fois)
@@ -49,6 +50,8 @@ void TCellulesLues::Aller(qint64 colonne)
 
 void TCellulesLues::Donner(TLignesImport::TLigne &ligne, qsizetype largeur) const
 {
+    if (!Refus_.isEmpty())
+        throw ERefusLigne(Refus_);
     ligne.Ligne = static_cast<int>(std::min<qint64>(Ligne_, std::numeric_limits<int>::max()));
     ligne.Blanche = false;
     ligne.Nombre = std::max(Remplies_, largeur);
@@ -68,11 +71,12 @@ void TCellulesLues::Noter(qint64 colonne, const QString &quoi, const QString &te
     Conversions_ << QStringLiteral("%1 (%2)\u00A0: %3").arg(Reference(colonne), quoi, MessagesSysteme::Cite(texte));
 }
 
-void TCellulesLues::RefuserFormule(qint64 colonne, const QString &formule) const
+void TCellulesLues::Refuser(qint64 colonne, const QString &quoi)
 {
-    throw ERefusCarnet(QStringLiteral("cellule %1\u00A0: la formule %2 n'est pas un texte que le carnet peut garder\u00A0; "
-                                      "remplacez-la par le texte voulu")
-                           .arg(Reference(colonne), MessagesSysteme::Cite(formule)));
+    if (Refus_.isEmpty())
+        Refus_ = QStringLiteral("cellule %1\u00A0: %2 n'est pas un texte que le carnet peut garder\u00A0; remplacez-la par "
+                                "le texte voulu")
+                     .arg(Reference(colonne), quoi);
 }
 
 namespace ValeursLues {

@@ -20,8 +20,9 @@ public:
     void Aller(qint64 colonne);
     qint64 Colonne() const { return Colonne_; }
     qint64 Ligne() const { return Ligne_; }
-    bool Vide() const { return Remplies_ == 0; }
-    // The row as the import reads it, at least largeur cells wide.
+    bool Vide() const { return Remplies_ == 0 && Refus_.isEmpty(); }
+    // The row as the import reads it, at least largeur cells wide; throws
+    // ERefusLigne for a row with a cell refused.
     void Donner(TLignesImport::TLigne &ligne, qsizetype largeur) const;
 
     // The cell at colonne in the current row, as A1 names it.
@@ -30,13 +31,17 @@ public:
     // and the text it gives.
     void Noter(qint64 colonne, const QString &quoi, const QString &texte);
     const QStringList &Conversions() const { return Conversions_; }
-    [[noreturn]] void RefuserFormule(qint64 colonne, const QString &formule) const;
+    // A cell the logbook cannot keep (« la formule «\u00A0=1+1\u00A0» »): the
+    // row is still read to its end, and refused as a whole by Donner, so
+    // that the import names every such row, not the first one only.
+    void Refuser(qint64 colonne, const QString &quoi);
 
 private:
     QStringList Cellules_;
     qint64 Ligne_ = 0;
     qint64 Colonne_ = 0; // the next cell's
     qsizetype Remplies_ = 0; // cells up to the last non-empty one
+    QString Refus_; // the row's first refused cell, said
     QStringList Conversions_;
 };
 

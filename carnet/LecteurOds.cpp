@@ -129,7 +129,8 @@ void TLecteurOds::LireCellule()
     const QStringView formule = attributs.value(Table, QStringLiteral("formula"));
     if (!formule.isEmpty()) {
         const qsizetype egal = formule.indexOf(u'=');
-        Cellules_.RefuserFormule(colonne, (egal >= 0 ? formule.sliced(egal) : formule).toString());
+        Cellules_.Refuser(colonne, QStringLiteral("la formule %1")
+                                       .arg(MessagesSysteme::Cite(egal >= 0 ? formule.sliced(egal) : formule)));
     }
     const QStringView type = attributs.value(Office, QStringLiteral("value-type"));
     QString texte = LireTexte();

@@ -244,7 +244,9 @@ void TLecteurXlsx::LireCellule()
     while (Xml_.readNextStartElement()) {
         if (Xml_.name() == u"f") {
             const QString formule = Xml_.readElementText();
-            Cellules_.RefuserFormule(colonne, formule.isEmpty() ? QStringLiteral("partagée") : u'=' + formule);
+            Cellules_.Refuser(colonne, QStringLiteral("la formule %1")
+                                           .arg(MessagesSysteme::Cite(formule.isEmpty() ? QStringLiteral("partagée")
+                                                                                        : u'=' + formule)));
         } else if (Xml_.name() == u"v") {
             v = Xml_.readElementText();
         } else if (Xml_.name() == u"is") {
@@ -271,10 +273,10 @@ QString TLecteurXlsx::Valeur(qint64 colonne, QStringView type, std::size_t forma
         return Decoder(v);
     if (v.isEmpty())
         return {};
-    if (type == u"e")
-        throw ERefusCarnet(QStringLiteral("cellule %1\u00A0: la valeur d'erreur %2 n'est pas un texte que le carnet peut "
-                                          "garder\u00A0; remplacez-la par le texte voulu")
-                               .arg(Cellules_.Reference(colonne), MessagesSysteme::Cite(v)));
+    if (type == u"e") {
+        Cellules_.Refuser(colonne, QStringLiteral("la valeur d'erreur %1").arg(MessagesSysteme::Cite(v)));
+        return {};
+    }
     QString texte;
     if (type == u"b") {
         texte = v == u"1" ? QStringLiteral("VRAI") : QStringLiteral("FAUX");

@@ -116,6 +116,8 @@ private slots:
     void lectureDesCellules();
     void refusAvecSaPlace_data();
     void refusAvecSaPlace();
+    void chaqueLigneRefuseeEnUneFois_data();
+    void chaqueLigneRefuseeEnUneFois();
     void exportRelu_data();
     void exportRelu();
     void exportNommeCeQuiNePassePas();
@@ -223,6 +225,42 @@ void TestTableurLu::refusAvecSaPlace()
     QFETCH(QString, refus);
     const TLu lu = Lire(classeur);
     QVERIFY2(lu.Refus.contains(refus), qPrintable(lu.Refus));
+}
+
+void TestTableurLu::chaqueLigneRefuseeEnUneFois_data()
+{
+    QTest::addColumn<QByteArray>("classeur");
+    QTest::addColumn<QString>("refus");
+    const QByteArray celluleOds = R"(<table:table-cell><text:p>x</text:p></table:table-cell>)";
+    const QByteArray formuleOds = R"(<table:table-cell table:formula="of:=1+1" office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell>)";
+    QTest::newRow("ods, deux formules") << Ods("<table:table-row>" + celluleOds + formuleOds + formuleOds + "</table:table-row>"
+                                               "<table:table-row>" + celluleOds + "</table:table-row>"
+                                               "<table:table-row>" + formuleOds + "</table:table-row>")
+                                        << "2\u00A0lignes refusées\u00A0:\n  cellule B2\u00A0: la formule «\u00A0=1+1\u00A0» n'est pas un "
+                                           "texte que le carnet peut garder\u00A0; remplacez-la par le texte voulu\n  cellule A4\u00A0: la "
+                                           "formule";
+    QTest::newRow("xlsx, une formule et une valeur d'erreur")
+        << Xlsx(R"(<row r="2"><c r="B2"><f>SUM(A1:A2)</f><v>0</v></c></row><row r="3"><c r="A3" t="e"><v>#N/A</v></c></row>)")
+        << "2\u00A0lignes refusées\u00A0:\n  cellule B2\u00A0: la formule «\u00A0=SUM(A1:A2)\u00A0» n'est pas un texte que le "
+           "carnet peut garder\u00A0; remplacez-la par le texte voulu\n  cellule A3\u00A0: la valeur d'erreur «\u00A0#N/A\u00A0»";
+}
+
+// A cell the logbook cannot take refuses its row alone: the import names
+// every such row, as it does those of a CSV file.
+void TestTableurLu::chaqueLigneRefuseeEnUneFois()
+{
+    QFETCH(QByteArray, classeur);
+    QFETCH(QString, refus);
+    QBuffer tampon(&classeur);
+    tampon.open(QIODevice::ReadOnly);
+    const auto lecteur = LecteurTableur::Ouvrir(tampon, QStringLiteral("essai"));
+    QString dit;
+    try {
+        ImportCarnet::FichesDepuis(*lecteur);
+    } catch (const ERefusCarnet &refuse) {
+        dit = refuse.Message();
+    }
+    QVERIFY2(dit.contains(refus), qPrintable(dit));
 }
 
 void TestTableurLu::exportRelu_data()
