@@ -31,9 +31,9 @@ public:
     // and the text it gives.
     void Noter(qint64 colonne, const QString &quoi, const QString &texte);
     const QStringList &Conversions() const { return Conversions_; }
-    // A cell the logbook cannot keep (« la formule «\u00A0=1+1\u00A0» »): the
-    // row is still read to its end, and refused as a whole by Donner, so
-    // that the import names every such row, not the first one only.
+    // A cell the logbook cannot keep, quoi saying what it holds (« la
+    // formule … »): the row is still read to its end, then refused whole
+    // by Donner, so that the import names every such row, not the first.
     void Refuser(qint64 colonne, const QString &quoi);
 
 private:

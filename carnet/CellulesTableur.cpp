@@ -99,7 +99,8 @@ TApercu Apercevoir(const QString &carnet)
     apercu.Largeurs[0] = std::max(apercu.Largeurs[0], static_cast<int>(QString::number(apercu.Fiches).size()));
     if (autres > 0)
         apercu.Avertissements << (autres == 1 ? QStringLiteral("et 1 autre champ de même sorte")
-                                              : QStringLiteral("et %1 autres champs de même sorte").arg(MessagesSysteme::Nombre(autres)));
+                                              : QStringLiteral("et %1 autres champs de même sorte")
+                                                    .arg(MessagesSysteme::Nombre(autres)));
     return apercu;
 }
 

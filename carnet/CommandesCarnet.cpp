@@ -324,7 +324,8 @@ int Verifier(const TDemande &demande)
     }
     Afficher(STDOUT_FILENO, QStringLiteral("Fiches\u00A0: %1").arg(Nombre(bilan.Fiches)));
     Afficher(STDOUT_FILENO, QStringLiteral("Fiches vides\u00A0: %1").arg(Nombre(bilan.FichesVides)));
-    Afficher(STDOUT_FILENO, QStringLiteral("Octets après la dernière fiche entière\u00A0: %1").arg(Nombre(bilan.OctetsApresDerniere)));
+    Afficher(STDOUT_FILENO,
+             QStringLiteral("Octets après la dernière fiche entière\u00A0: %1").arg(Nombre(bilan.OctetsApresDerniere)));
     for (const QString &ligne : BilanCarnet::LignesHexa(bilan.Reste, bilan.Fiches * qint64(sizeof(TFiche))))
         Afficher(STDOUT_FILENO, ligne);
     Afficher(STDOUT_FILENO, QStringLiteral("Lisible\u00A0: oui"));

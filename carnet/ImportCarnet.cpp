@@ -117,7 +117,8 @@ void Remplir(const TLignesImport::TLigne &ligne, const TColonnes &colonnes, TFic
         throw ERefusLigne(QStringLiteral("ligne %1, colonne %2\u00A0: %3").arg(Nombre(ligne.Ligne), Nombre(j + 1), raison));
     };
     if (ligne.Nombre < colonnes.Nommees)
-        refuser(ligne.Nombre, QStringLiteral("absent (%1 colonnes au lieu de %2)").arg(Nombre(ligne.Nombre), Nombre(colonnes.Nommees)));
+        refuser(ligne.Nombre,
+                QStringLiteral("absent (%1 colonnes au lieu de %2)").arg(Nombre(ligne.Nombre), Nombre(colonnes.Nommees)));
     for (qsizetype j = colonnes.Nommees; j < ligne.Nombre; ++j)
         if (!ligne.Champs[j].isEmpty())
             refuser(j, QStringLiteral("colonne en trop, après les %1 de l'en-tête").arg(Nombre(colonnes.Nommees)));

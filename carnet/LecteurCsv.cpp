@@ -159,7 +159,8 @@ void TLecteurCsv::RefuserCodage(const TExamenUtf8 &examen, bool marque)
     TPositionTexte position = PositionDans(Source_, examen.PremierInvalide(), true);
     if (marque && position.Ligne == 1)
         --position.Colonne; // the byte-order mark is no character of the line
-    const QString ou = QStringLiteral("ligne %1, colonne %2").arg(MessagesSysteme::Nombre(position.Ligne), MessagesSysteme::Nombre(position.Colonne));
+    const QString ou =
+        QStringLiteral("ligne %1, colonne %2").arg(MessagesSysteme::Nombre(position.Ligne), MessagesSysteme::Nombre(position.Colonne));
     if (examen.Coupe())
         throw ERefusCarnet(QStringLiteral("le fichier est coupé au milieu d'un caractère UTF-8 (%1)\u00A0: sa fin "
                                           "manque sans doute")
@@ -290,7 +291,8 @@ void TLecteurCsv::Refuser(int ligne, qsizetype champ, const QString &raison) con
     if (nom.isEmpty())
         throw ERefusCarnet(QStringLiteral("ligne %1, colonne %2\u00A0: %3")
                                .arg(MessagesSysteme::Nombre(ligne), MessagesSysteme::Nombre(champ + 1), raison));
-    throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3").arg(MessagesSysteme::Nombre(ligne), MessagesSysteme::Cite(nom), raison));
+    throw ERefusCarnet(QStringLiteral("ligne %1, champ %2\u00A0: %3")
+                           .arg(MessagesSysteme::Nombre(ligne), MessagesSysteme::Cite(nom), raison));
 }
 
 bool TLecteurCsv::Lire(TLigne &ligne)

@@ -312,8 +312,6 @@ bool TLecteurJson::Lire(TLigne &ligne)
                             .arg(QString::number(valeur.toDouble(), 'g', QLocale::FloatingPointShortest)));
             continue;
         }
-        // A number loses how it was written (« 007 », « 0,40 »), which the
-        // logbook keeps.
         if (valeur.isDouble())
             refuser(QStringLiteral("un texte entre guillemets est attendu, pas un nombre\u00A0: le carnet garde le texte "
                                    "tel qu'il est écrit, «\u00A0007\u00A0» ou «\u00A00,40\u00A0», qu'un nombre perd"));

@@ -105,7 +105,8 @@ bool TLecteurOds::LireLigne()
         return true;
     }
     if (Xml_.hasError())
-        Refuser(QStringLiteral("%1 (content.xml, ligne %2)").arg(Xml_.errorString(), MessagesSysteme::Nombre(Xml_.lineNumber())));
+        Refuser(QStringLiteral("%1 (content.xml, ligne %2)")
+                    .arg(Xml_.errorString(), MessagesSysteme::Nombre(Xml_.lineNumber())));
     return false;
 }
 

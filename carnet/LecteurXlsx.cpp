@@ -227,7 +227,8 @@ bool TLecteurXlsx::Lire(TLigne &ligne)
         return true;
     }
     if (Xml_.hasError())
-        Refuser(QStringLiteral("%1 (%2, ligne %3)").arg(Xml_.errorString(), NomPartie_, MessagesSysteme::Nombre(Xml_.lineNumber())));
+        Refuser(QStringLiteral("%1 (%2, ligne %3)")
+                    .arg(Xml_.errorString(), NomPartie_, MessagesSysteme::Nombre(Xml_.lineNumber())));
     return false;
 }
 
