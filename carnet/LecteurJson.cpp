@@ -63,6 +63,13 @@ bool EstEspace(int c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The byte-order mark of UTF-16, which JSON does not allow (an editor's
+// « Unicode »).
+bool EstUtf16(QByteArrayView debut)
+{
+    return debut.startsWith("\xff\xfe") || debut.startsWith("\xfe\xff");
+}
+
 // An entry's number as the « Fiche » column of a spreadsheet gives it: a
 // whole number from 1, within what a double holds exactly; "" otherwise.
 QString NumeroDeFiche(double nombre)
@@ -92,6 +99,8 @@ TLecteurJson::TLecteurJson(QIODevice &source, const QString &nom)
 {
     // A first pass checks every object and gathers the keys.
     Recommencer();
+    if (EstUtf16(Source_.peek(2)))
+        throw ERefusCarnet(QStringLiteral("%1 est en UTF-16, que le JSON n'admet pas\u00A0: enregistrez le fichier en UTF-8").arg(Nom_));
     QByteArray objet;
     TPosition debut;
     while (Suivant(objet, debut)) {
@@ -274,8 +283,13 @@ bool TLecteurJson::EstJson(QIODevice &source)
     const qint64 position = source.pos();
     QByteArray debut = source.seek(0) ? source.read(4096) : QByteArray();
     source.seek(position);
-    if (debut.startsWith("\xef\xbb\xbf"))
+    if (debut.startsWith("\xef\xbb\xbf")) {
         debut.remove(0, 3);
+    } else if (EstUtf16(debut)) {
+        // Told a JSON file by its brackets, to be refused as one.
+        debut.remove(0, 2);
+        debut.removeIf([](char octet) { return octet == 0; });
+    }
     const QByteArray utile = debut.trimmed();
     return utile.startsWith('[') || utile.startsWith('{');
 }

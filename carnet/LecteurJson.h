@@ -25,8 +25,8 @@ public:
     TLecteurJson(QIODevice &source, const QString &nom);
 
     // True when the first byte of source that is not white space (after a
-    // byte-order mark) opens an array or an object; the position is put
-    // back.
+    // byte-order mark, UTF-16's too) opens an array or an object; the
+    // position is put back.
     static bool EstJson(QIODevice &source);
 
     bool Lire(TLigne &ligne) override;

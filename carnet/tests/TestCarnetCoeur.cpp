@@ -813,6 +813,8 @@ void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace_data()
            "nombre\u00A0: le carnet garde le texte tel qu'il est écrit, «\u00A0007\u00A0» ou «\u00A00,40\u00A0», qu'un nombre "
            "perd\n  ligne 2, champ «\u00A0Lieu\u00A0»\u00A0: 300\u00A0octets, 255 au plus\n  ligne 3, champ «\u00A0Fiche\u00A0»" + numero
            + "0.5";
+    QTest::newRow("UTF-16, le « Unicode » d'un éditeur") << Utf16LE(u"[{\"Lieu\": \"Forêt\"}]"_qs)
+                                                     << QStringLiteral("«\u00A0carnet.json\u00A0» est en UTF-16");
     QTest::newRow("pas un objet") << QByteArray("[\"1/06\"]")
                                   << QStringLiteral("«\u00A0carnet.json\u00A0», ligne 1\u00A0: l'élément 1 du tableau n'est pas une fiche");
     QTest::newRow("clé inconnue") << QByteArray("{\"Date\": \"1/06\", \"Poisson\": \"\"}")
@@ -823,6 +825,10 @@ void TestCarnetCoeur::jsonIllisibleRefuseAvecSaPlace()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, refus);
+    // Each is told a JSON file, not a CSV whose header would be « [ ».
+    QBuffer tampon(&json);
+    tampon.open(QIODevice::ReadOnly);
+    QVERIFY(TLecteurJson::EstJson(tampon));
     const QString dit = Refus([&] { DepuisJson(json); });
     QVERIFY2(dit.contains(refus), qPrintable(dit));
 }
