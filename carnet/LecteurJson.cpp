@@ -100,7 +100,8 @@ TLecteurJson::TLecteurJson(QIODevice &source, const QString &nom)
     // A first pass checks every object and gathers the keys.
     Recommencer();
     if (EstUtf16(Source_.peek(2)))
-        throw ERefusCarnet(QStringLiteral("%1 est en UTF-16, que le JSON n'admet pas\u00A0: enregistrez le fichier en UTF-8").arg(Nom_));
+        throw ERefusCarnet(
+            QStringLiteral("%1 est en UTF-16, que le JSON n'admet pas\u00A0: enregistrez le fichier en UTF-8").arg(Nom_));
     QByteArray objet;
     TPosition debut;
     while (Suivant(objet, debut)) {
