@@ -1536,9 +1536,11 @@ void TestCommandeCarnet::copiesListeesEtSupprimees()
     QCOMPARE(liste.Statut, 0);
     const QStringList lignes = liste.Sortie.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lignes.size(), 4);
-    QVERIFY2(lignes[1].startsWith(QStringLiteral("  1\técrite le 02/12/2026 à 8\u00A0h\u00A000\u00A0min\u00A000\u00A0s, 2\u00A0fiches\t") + copies[0]),
+    QVERIFY2(lignes[1].startsWith(QStringLiteral("  1\técrite le 02/12/2026 à 8\u00A0h\u00A000\u00A0min\u00A000\u00A0s, 2\u00A0fiches\t")
+                                   + copies[0]),
              qPrintable(liste.Sortie));
-    QVERIFY2(lignes[2].startsWith(QStringLiteral("  2\técrite le 01/12/2026 à 8\u00A0h\u00A000\u00A0min\u00A000\u00A0s, 1\u00A0fiche\t") + copies[1]),
+    QVERIFY2(lignes[2].startsWith(QStringLiteral("  2\técrite le 01/12/2026 à 8\u00A0h\u00A000\u00A0min\u00A000\u00A0s, 1\u00A0fiche\t")
+                                   + copies[1]),
              qPrintable(liste.Sortie));
 
     const TResultat efface = Lancer({"copies", "--supprimer", "1", "--carnet", carnet}, donnees.path());

@@ -234,8 +234,9 @@ void TestVerrouCarnet::verrouDUneAutreMachine()
     QCOMPARE(verrou.Detenteur().Hote, hote);
     QCOMPARE(verrou.Detenteur().Depuis.toSecsSinceEpoch(), depuis.toSecsSinceEpoch());
     const QString attendue = (hote.isEmpty() ? QString() : QStringLiteral("sur «\u00A0%1\u00A0» ").arg(hote))
-        + (hote.isEmpty() ? depuis.toString(QStringLiteral("'depuis le 'dd/MM/yyyy' à '")) + HeureEnFrancais::Minute(depuis.time())
-                          : u"depuis le 12/12/2026 à 18\u00A0h\u00A004"_s);
+        + (hote.isEmpty()
+               ? depuis.toString(QStringLiteral("'depuis le 'dd/MM/yyyy' à '")) + HeureEnFrancais::Minute(depuis.time())
+               : u"depuis le 12/12/2026 à 18\u00A0h\u00A004"_s);
     QCOMPARE(verrou.DescriptionDetenteur(), attendue);
     QCOMPARE(LireOctets(chemin), contenu);
 
