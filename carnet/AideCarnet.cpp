@@ -13,7 +13,9 @@ struct TCommande {
     const char16_t *Nom;
     const char16_t *Arguments;
     const char16_t *Role;
-    const char16_t *Exemple;
+    // One example a line, the one that changes nothing first: the main help
+    // shows only that one.
+    const char16_t *Exemples;
     const char16_t *Options;
 };
 
@@ -22,7 +24,8 @@ const TCommande Commandes[] = {
      u"Écrit toutes les fiches, dans l'ordre du carnet, en CSV (UTF-8, lu tel quel par LibreOffice et Excel), en "
      u"JSON, ou en classeur ODS ou XLSX (une feuille, chaque cellule un texte\u00A0: rien n'y devient nombre, date ni "
      u"formule).",
-     u"gravolin-carnet exporter --sortie carnet.ods",
+     u"gravolin-carnet exporter --sortie carnet.ods\n"
+     u"gravolin-carnet exporter --format json --sortie carnet.json",
      u"  --format FORMAT        csv (par défaut), json, ods ou xlsx\u00A0; sans --format, un fichier de sortie en .ods "
      u"ou .xlsx choisit ce format.\n"
      u"  --separateur CARACTÈRE séparateur du CSV\u00A0: «\u00A0;\u00A0» (par défaut, celui des tableurs en français), «\u00A0,\u00A0» ou "
@@ -34,7 +37,9 @@ const TCommande Commandes[] = {
      u"ou la première feuille d'un classeur ODS ou XLSX), "
      u"après les avoir toutes vérifiées\u00A0; avec "
      u"--remplacer, les fiches du carnet deviennent exactement les lignes du fichier. «\u00A0-\u00A0» lit l'entrée standard.",
-     u"gravolin-carnet importer carnet.csv --remplacer",
+     u"gravolin-carnet importer nouvelles-fiches.csv\n"
+     u"gravolin-carnet importer --remplacer --essai carnet.ods\n"
+     u"gravolin-carnet importer --remplacer carnet.ods",
      u"  --remplacer            le carnet devient le fichier (un export modifié dans un tableur)\u00A0; la version "
      u"remplacée est gardée dans sauvegardes/.\n"
      u"  --ajouter              ajoute même un fichier qui ressemble à un export du carnet modifié.\n"
@@ -65,14 +70,21 @@ const TCommande Commandes[] = {
     {u"restaurer", u" N",
      u"Remet la version numéro N de «\u00A0sauvegardes\u00A0» à la place du carnet\u00A0; la version actuelle est gardée à "
      u"son tour.",
+     u"gravolin-carnet sauvegardes\n"
      u"gravolin-carnet restaurer 2",
      u"  --malgre-verrou        passe outre le verrou d'un Gravolin ouvert sur un autre ordinateur.\n"},
     {u"copies", u"",
      u"Liste les copies de secours du carnet, écrites quand il n'a pas pu être enregistré (la plus récente "
      u"d'abord)\u00A0: date, nombre de fiches et chemin. Le programme les propose à l'ouverture du carnet.",
+     u"gravolin-carnet copies\n"
      u"gravolin-carnet copies --supprimer 2",
      u"  --supprimer N          efface la copie numéro N de la liste.\n"},
 };
+
+QStringList Exemples(const TCommande &commande)
+{
+    return QString::fromUtf16(commande.Exemples).split(u'\n');
+}
 
 QString Communes(const QString &carnetParDefaut)
 {
@@ -108,7 +120,7 @@ QString Generale(const QString &carnetParDefaut)
     for (const TCommande &commande : Commandes)
         texte += QStringLiteral("  %1%2\n      %3\n      Exemple\u00A0: %4\n")
                      .arg(QString::fromUtf16(commande.Nom), QString::fromUtf16(commande.Arguments),
-                          QString::fromUtf16(commande.Role), QString::fromUtf16(commande.Exemple));
+                          QString::fromUtf16(commande.Role), Exemples(commande).first());
     return texte + u'\n' + Communes(carnetParDefaut)
         + QStringLiteral("\n«\u00A0gravolin-carnet COMMANDE --help\u00A0» donne les options d'une commande.\n");
 }
@@ -118,9 +130,11 @@ QString Commande(const QString &nom, const QString &carnetParDefaut)
     for (const TCommande &commande : Commandes) {
         if (nom != QString::fromUtf16(commande.Nom))
             continue;
-        QString texte = QStringLiteral("Utilisation\u00A0: gravolin-carnet %1%2 [OPTIONS]\n\n%3\n\nExemple\u00A0: %4\n\n")
+        const QStringList exemples = Exemples(commande);
+        QString texte = QStringLiteral("Utilisation\u00A0: gravolin-carnet %1%2 [OPTIONS]\n\n%3\n\n%4\u00A0:\n  %5\n\n")
                             .arg(nom, QString::fromUtf16(commande.Arguments), QString::fromUtf16(commande.Role),
-                                 QString::fromUtf16(commande.Exemple));
+                                 exemples.size() == 1 ? QStringLiteral("Exemple") : QStringLiteral("Exemples"),
+                                 exemples.join(QStringLiteral("\n  ")));
         const QString options = QString::fromUtf16(commande.Options);
         if (!options.isEmpty())
             texte += QStringLiteral("Options\u00A0:\n") + options + u'\n';

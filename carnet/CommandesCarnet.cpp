@@ -5,6 +5,7 @@
 #include "CopieSecours.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
+#include "HeureEnFrancais.h"
 #include "ImportCarnet.h"
 #include "JsonCarnet.h"
 #include "LecteurCsv.h"
@@ -456,7 +457,8 @@ int Copies(const TDemande &demande)
     const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(demande.Carnet);
     const auto decrire = [](const CopieSecours::TCopie &copie) {
         return QStringLiteral("écrite le %1, %2")
-            .arg(copie.Quand.toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")), Fiches(copie.Taille / TailleFiche));
+            .arg(copie.Quand.toString(QStringLiteral("dd/MM/yyyy à ")) + HeureEnFrancais::Seconde(copie.Quand.time()),
+                 Fiches(copie.Taille / TailleFiche));
     };
     if (!demande.Supprimer.isEmpty()) {
         bool nombre = false;

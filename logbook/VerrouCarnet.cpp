@@ -1,6 +1,7 @@
 #include "VerrouCarnet.h"
 
 #include "AppelsSysteme.h"
+#include "HeureEnFrancais.h"
 #include "IdentiteCarnet.h"
 
 #include <QCoreApplication>
@@ -177,7 +178,7 @@ QString TVerrouCarnet::DescriptionDetenteur() const
     if (Detenteur_.Depuis.isValid())
         parties << QStringLiteral("depuis le %1 à %2")
                        .arg(Detenteur_.Depuis.toString(QStringLiteral("dd/MM/yyyy")),
-                            Detenteur_.Depuis.toString(QStringLiteral("HH:mm")));
+                            HeureEnFrancais::Minute(Detenteur_.Depuis.time()));
     return parties.join(QLatin1Char(' '));
 }
 

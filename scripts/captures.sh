@@ -11,6 +11,8 @@ set -eu
 racine=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bureau-virtuel.sh
 . "$racine/scripts/bureau-virtuel.sh"
+# shellcheck source=../tests/windows/session_x.sh
+. "$racine/tests/windows/session_x.sh"
 programme=${1:-$racine/build/windows/gravolin}
 sortie=${2:-$racine/docs/captures}
 
@@ -18,14 +20,7 @@ sortie=${2:-$racine/docs/captures}
 mkdir -p "$sortie"
 sortie=$(cd "$sortie" && pwd)
 
-temp=$(mktemp -d)
-xvfb="" wm="" prog=""
-finir() {
-    for pid in $prog $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$temp"
-}
-trap finir EXIT
-trap 'exit 1' INT TERM HUP
+prog=""
 echec() {
     echo "captures.sh : ÉCHEC : $*" >&2
     for f in "$temp"/*.log; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
@@ -38,12 +33,7 @@ photographier() {
     echo "$sortie/$2"
 }
 
-# A home of its own: the program writes its logbook there and nowhere else.
-export HOME="$temp/maison" XDG_DATA_HOME="$temp/maison/.local/share" XDG_CONFIG_HOME="$temp/maison/.config" \
-    XDG_CACHE_HOME="$temp/maison/.cache" XDG_RUNTIME_DIR="$temp/execution"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR WAYLAND_DISPLAY
+ouvrir_session_x
 
 # A logbook of one entry, as the program writes it: five fields of a length
 # byte and up to 255 bytes of Windows-1252 text, each padded to 256 bytes.
@@ -65,9 +55,6 @@ mkdir -p "$(dirname "$fichier")"
 } >"$fichier"
 [ "$(wc -c <"$fichier")" -eq 1280 ] || echec "le carnet d'exemple n'a pas 1280 octets"
 
-demarrer_xvfb "$temp" || echec "Xvfb n'a pas démarré"
-
-demarrer_openbox "$temp/openbox.log" || echec "openbox n'a pas démarré"
 "$programme" >"$temp/gravolin.log" 2>&1 &
 prog=$!
 

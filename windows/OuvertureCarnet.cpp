@@ -7,6 +7,7 @@
 #include "TexteErreurSysteme.h"
 #include "FichierFiches.h"
 #include "Gestionnaire.h"
+#include "HeureEnFrancais.h"
 #include "MemoireCarnets.h"
 #include "TraceCarnets.h"
 #include "Unit1.h"
@@ -23,8 +24,8 @@ namespace {
 // « du 15 décembre à 12 h 01 »
 QString DateEnFrancais(const QDateTime &quand)
 {
-    return QLocale(QLocale::French, QLocale::France)
-        .toString(quand, QStringLiteral("'du 'd MMMM' à 'H'\u00A0h\u00A0'mm"));
+    return QLocale(QLocale::French, QLocale::France).toString(quand.date(), QStringLiteral("'du 'd MMMM' à '"))
+        + HeureEnFrancais::Minute(quand.time());
 }
 
 QString Fiches(qint64 nombre)

@@ -137,6 +137,7 @@ class TestCommandeCarnet : public QObject {
 private slots:
     void aideEnFrancais_data();
     void aideEnFrancais();
+    void exemplesSansRisqueDAbord();
     void erreursSurLaSortieDErreur_data();
     void erreursSurLaSortieDErreur();
     void erreursDuSystemeEnFrancais_data();
@@ -207,7 +208,7 @@ void TestCommandeCarnet::aideEnFrancais_data()
                                          "affiche cette aide"};
     QTest::newRow("exporter") << QStringList{"exporter", "--help"}
                               << QStringList{"gravolin-carnet exporter [OPTIONS]", "--format", "--separateur",
-                                             "--carnet", "--sortie", "Exemple\u00A0:"};
+                                             "--carnet", "--sortie", "Exemples\u00A0:\n  gravolin-carnet exporter --sortie"};
     QTest::newRow("importer") << QStringList{"importer", "-h"}
                               << QStringList{"importer FICHIER [OPTIONS]", "ODS ou XLSX", "--remplacer", "--oui", "--carnet"};
     QTest::newRow("vérifier") << QStringList{"vérifier", "--help"} << QStringList{"Compte les fiches", "--carnet"};
@@ -230,6 +231,36 @@ void TestCommandeCarnet::aideEnFrancais()
     if (arguments.size() > 1 && arguments[0] != "exporter" && !arguments.contains("--version"))
         QVERIFY(!resultat.Sortie.contains("sauvegardes\n"));
     QVERIFY(QDir(donnees.path()).isEmpty());
+}
+
+// A reader copies the first example he sees: it must change nothing he
+// cannot get back, and a replacement is tried before it is made.
+void TestCommandeCarnet::exemplesSansRisqueDAbord()
+{
+    QTemporaryDir donnees;
+    const auto premiers = [&donnees](const QStringList &arguments) {
+        const QStringList lignes = Lancer(arguments, donnees.path()).Sortie.split('\n');
+        QStringList exemples;
+        for (qsizetype n = 0; n < lignes.size(); ++n) {
+            if (lignes[n].trimmed().startsWith(u"Exemple\u00A0: "))
+                exemples << lignes[n].section(QStringLiteral("\u00A0: "), 1);
+            else if (lignes[n].startsWith(u"Exemple") && n + 1 < lignes.size())
+                exemples << lignes[n + 1].trimmed();
+        }
+        return exemples;
+    };
+    QStringList exemples = premiers({"--help"});
+    for (const char *commande : {"exporter", "importer", "verifier", "chercher", "sauvegardes", "ouvrir-tableur",
+                                    "ouvrir-sauvegardes", "restaurer", "copies"})
+        exemples += premiers({commande, "--help"});
+    QCOMPARE(exemples.size(), 18);
+    for (const QString &exemple : std::as_const(exemples))
+        QVERIFY2(!exemple.contains("--remplacer") && !exemple.contains("--supprimer") && !exemple.contains(" restaurer "),
+                 qPrintable(exemple));
+
+    const QString importer = Lancer({"importer", "--help"}, donnees.path()).Sortie;
+    const qsizetype essai = importer.indexOf("importer --remplacer --essai");
+    QVERIFY2(essai > 0 && essai < importer.indexOf("importer --remplacer carnet"), qPrintable(importer));
 }
 
 void TestCommandeCarnet::erreursSurLaSortieDErreur_data()
@@ -1514,9 +1545,11 @@ void TestCommandeCarnet::copiesListeesEtSupprimees()
     QCOMPARE(liste.Statut, 0);
     const QStringList lignes = liste.Sortie.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lignes.size(), 4);
-    QVERIFY2(lignes[1].startsWith(QStringLiteral("  1\técrite le 02/12/2026 à 08:00:00, 2\u00A0fiches\t") + copies[0]),
+    QVERIFY2(lignes[1].startsWith(QStringLiteral("  1\técrite le 02/12/2026 à 8\u00A0h\u00A000\u00A0min\u00A000\u00A0s, 2\u00A0fiches\t")
+                                   + copies[0]),
              qPrintable(liste.Sortie));
-    QVERIFY2(lignes[2].startsWith(QStringLiteral("  2\técrite le 01/12/2026 à 08:00:00, 1\u00A0fiche\t") + copies[1]),
+    QVERIFY2(lignes[2].startsWith(QStringLiteral("  2\técrite le 01/12/2026 à 8\u00A0h\u00A000\u00A0min\u00A000\u00A0s, 1\u00A0fiche\t")
+                                   + copies[1]),
              qPrintable(liste.Sortie));
 
     const TResultat efface = Lancer({"copies", "--supprimer", "1", "--carnet", carnet}, donnees.path());

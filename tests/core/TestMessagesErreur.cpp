@@ -1,11 +1,15 @@
 // The message the user reads for each system error: the classic I/O error
-// texts where one exists, the number otherwise.
+// texts where one exists, the number otherwise; and the one way a time of
+// day is written.
 
 #include "EInOutError.h"
+#include "HeureEnFrancais.h"
 
 #include <QTest>
 
 #include <cerrno>
+
+using namespace Qt::StringLiterals;
 
 class TestMessagesErreur : public QObject {
     Q_OBJECT
@@ -13,6 +17,8 @@ class TestMessagesErreur : public QObject {
 private slots:
     void messagesDesErreursSysteme_data();
     void messagesDesErreursSysteme();
+    void heuresEnFrancais_data();
+    void heuresEnFrancais();
 };
 
 void TestMessagesErreur::messagesDesErreursSysteme_data()
@@ -39,6 +45,28 @@ void TestMessagesErreur::messagesDesErreursSysteme()
     QFETCH(int, numero);
     QFETCH(QString, message);
     QCOMPARE(EInOutError::DepuisErrno(numero).Message(), message);
+}
+
+void TestMessagesErreur::heuresEnFrancais_data()
+{
+    QTest::addColumn<QTime>("heure");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QString>("seconde");
+
+    QTest::newRow("soir") << QTime(18, 38, 12) << u"18\u00A0h\u00A038"_s << u"18\u00A0h\u00A038\u00A0min\u00A012\u00A0s"_s;
+    QTest::newRow("matin, zéros") << QTime(8, 5, 7) << u"8\u00A0h\u00A005"_s << u"8\u00A0h\u00A005\u00A0min\u00A007\u00A0s"_s;
+    QTest::newRow("minuit") << QTime(0, 0, 0) << u"0\u00A0h\u00A000"_s << u"0\u00A0h\u00A000\u00A0min\u00A000\u00A0s"_s;
+    QTest::newRow("dernière seconde") << QTime(23, 59, 59, 999) << u"23\u00A0h\u00A059"_s
+                                      << u"23\u00A0h\u00A059\u00A0min\u00A059\u00A0s"_s;
+}
+
+void TestMessagesErreur::heuresEnFrancais()
+{
+    QFETCH(QTime, heure);
+    QFETCH(QString, minute);
+    QFETCH(QString, seconde);
+    QCOMPARE(HeureEnFrancais::Minute(heure), minute);
+    QCOMPARE(HeureEnFrancais::Seconde(heure), seconde);
 }
 
 QTEST_GUILESS_MAIN(TestMessagesErreur)

@@ -2,6 +2,7 @@
 // holding the lock, one killed while holding it, and folders where no lock
 // can be made.
 
+#include "HeureEnFrancais.h"
 #include "SupportDisqueMemoire.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
@@ -21,6 +22,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -231,7 +234,9 @@ void TestVerrouCarnet::verrouDUneAutreMachine()
     QCOMPARE(verrou.Detenteur().Hote, hote);
     QCOMPARE(verrou.Detenteur().Depuis.toSecsSinceEpoch(), depuis.toSecsSinceEpoch());
     const QString attendue = (hote.isEmpty() ? QString() : QStringLiteral("sur «\u00A0%1\u00A0» ").arg(hote))
-        + depuis.toString(QStringLiteral("'depuis le 'dd/MM/yyyy' à 'HH:mm"));
+        + (hote.isEmpty()
+               ? depuis.toString(QStringLiteral("'depuis le 'dd/MM/yyyy' à '")) + HeureEnFrancais::Minute(depuis.time())
+               : u"depuis le 12/12/2026 à 18\u00A0h\u00A004"_s);
     QCOMPARE(verrou.DescriptionDetenteur(), attendue);
     QCOMPARE(LireOctets(chemin), contenu);
 

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
@@ -342,7 +343,10 @@ void TestErreurs::quitterSansEnregistrer()
     QCOMPARE(banc.Boites().size(), 3);
     const TBoiteVue &offre = banc.Boites()[2];
     QCOMPARE(offre.Icone, QMessageBox::Question);
-    QVERIFY2(offre.Texte.startsWith(QStringLiteral("Une copie de secours du ")), qPrintable(offre.Texte));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Une copie de secours du \\d{1,2} \\S+ à \\d{1,2}\u00A0h\u00A0\\d\\d contient "))
+                 .match(offre.Texte)
+                 .hasMatch(),
+             qPrintable(offre.Texte));
     QVERIFY2(offre.Texte.contains(QStringLiteral("contient des fiches non enregistrées (2\u00A0fiches).")),
              qPrintable(offre.Texte));
     QVERIFY2(!offre.Texte.contains(QStringLiteral("a changé")), qPrintable(offre.Texte));

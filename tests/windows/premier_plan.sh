@@ -20,6 +20,8 @@ programme=$1
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../scripts/bureau-virtuel.sh
 . "$racine/scripts/bureau-virtuel.sh"
+# shellcheck source=session_x.sh
+. "$racine/tests/windows/session_x.sh"
 
 for outil in Xvfb openbox xdotool xprop dbus-run-session; do
     command -v "$outil" >/dev/null 2>&1 || { echo "SKIP : $outil n'est pas installé"; exit 77; }
@@ -133,28 +135,10 @@ if [ "${PREMIER_PLAN_SESSION:-}" = 1 ]; then
     exit 0
 fi
 
-temp=$(mktemp -d)
-xvfb="" wm=""
-finir() {
-    for pid in $wm $xvfb; do kill "$pid" 2>/dev/null || true; done
-    wait
-    rm -rf "$temp"
-}
-trap finir EXIT
-trap 'exit 1' INT TERM HUP
-
-export HOME="$temp/maison" XDG_DATA_HOME="$temp/maison/.local/share" XDG_CONFIG_HOME="$temp/maison/.config" \
-    XDG_CACHE_HOME="$temp/maison/.cache" XDG_STATE_HOME="$temp/maison/.local/state" XDG_RUNTIME_DIR="$temp/execution"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR WAYLAND_DISPLAY \
-    DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_ACCESSIBILITY
+ouvrir_session_x
 carnet="$XDG_DATA_HOME/gravolin/peche.adr"
 mkdir -p "$(dirname "$carnet")"
 # Three entries of five empty fields.
 head -c $((3 * 1280)) /dev/zero >"$carnet"
-
-demarrer_xvfb "$temp" || echec "Xvfb n'a pas démarré"
-demarrer_openbox "$temp/openbox.log" || echec "openbox n'a pas démarré"
 export temp programme
 PREMIER_PLAN_SESSION=1 dbus-run-session -- sh "$0" "$programme"
