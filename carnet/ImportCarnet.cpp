@@ -2,7 +2,9 @@
 
 #include "BilanCarnet.h"
 #include "CarnetPris.h"
-#include "ComparaisonFiches.h"
+#include "ComparaisonImport.h"
+#include "LignesComparaison.h"
+#include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "FichesConnues.h"
 #include "SauvegardeAvantRemplacement.h"
@@ -190,12 +192,13 @@ bool LigneSuivante(TLignesImport &lecteur, const TColonnes &colonnes, TLignesImp
 
 // The summary of a replacement: what it changes, entry by entry, at most
 // auPlus changes (-1: all).
-QString Changements(const ComparaisonFiches::TComparaison &comparaison, std::span<const TFiche> anciennes,
-                     std::span<const TFiche> nouvelles, qsizetype auPlus)
+QString Changements(const ComparaisonFiches::TComparaison &comparaison, const ComparaisonImport::TCitees &citees,
+                    std::span<const TFiche> nouvelles, qsizetype auPlus)
 {
     QStringList lignes;
     lignes << QStringLiteral("Le carnet passe de %1 à %2.").arg(Fiches(comparaison.Avant), Fiches(comparaison.Apres));
-    const QStringList changements = ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles, auPlus);
+    const QStringList changements = LignesComparaison::Lignes(
+        comparaison, [&citees](qsizetype i) -> const TFiche & { return citees.at(i); }, nouvelles, auPlus);
     for (const QString &changement : changements)
         lignes << QStringLiteral("  ") + changement;
     if (auPlus >= 0 && static_cast<qsizetype>(comparaison.Changements.size()) > auPlus)
@@ -223,20 +226,39 @@ TCarnetPris::TOptions Prise(const TOptions &options)
     return prise;
 }
 
-TBilan Remplacer(const QString &chemin, TLues lues, const TOptions &options)
+// Reads the rows; called once the logbook is reduced to its digests.
+using TLire = std::function<TLues()>;
+
+// The logbook and the rows are never held together: the logbook goes once
+// its entries are digests, and is read again only for the bytes of the
+// fields kept and the texts the summary quotes.
+TBilan Remplacer(const QString &chemin, const TLire &lire, const TOptions &options)
 {
     // Enough to judge at a glance; --essai shows them all.
     constexpr qsizetype ChangementsMontres = 20;
     TCarnetPris carnet(chemin, Prise(options));
-    const FichierFiches::TFiches &anciennes = carnet.Lu.Fiches;
+    ComparaisonFiches::TEmpreintesFiches anciennes;
+    anciennes.reserve(carnet.Lu.Fiches.size());
+    ComparaisonImport::AjouterAvantExport(carnet.Lu.Fiches, anciennes);
+    FichierFiches::TFiches().swap(carnet.Lu.Fiches);
+    TLues lues = lire();
     TBilan bilan;
     bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
-    const ComparaisonFiches::TComparaison comparaison =
-        ComparaisonFiches::Comparer(anciennes, lues.Fiches, lues.Numeros);
+    ComparaisonFiches::TComparaison comparaison;
+    {
+        ComparaisonFiches::TEmpreintesFiches nouvelles;
+        nouvelles.reserve(lues.Fiches.size());
+        ComparaisonFiches::Ajouter(lues.Fiches, nouvelles);
+        comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, lues.Numeros);
+    }
+    ComparaisonFiches::TEmpreintesFiches().swap(anciennes);
     if (comparaison.Changements.empty())
         return bilan;
+    const ComparaisonImport::TCitees citees = carnet.Lu.Empreinte.Absent
+        ? ComparaisonImport::TCitees()
+        : ComparaisonImport::Relire(carnet.Chemin, comparaison, lues.Fiches, ChangementsMontres);
     if (options.Confirmer
-        && !options.Confirmer(Changements(comparaison, anciennes, lues.Fiches, ChangementsMontres)))
+        && !options.Confirmer(Changements(comparaison, citees, lues.Fiches, ChangementsMontres)))
         throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
     std::optional<SauvegardeAvantRemplacement::TGarde> avant;
     if (!carnet.Lu.Empreinte.Absent)
@@ -345,7 +367,7 @@ FichierFiches::TFiches FichesDepuis(TLignesImport &lecteur)
 TBilan Importer(const QString &chemin, FichierFiches::TFiches nouvelles, const TOptions &options)
 {
     if (options.Remplacer)
-        return Remplacer(chemin, {std::move(nouvelles), {}}, options);
+        return Remplacer(chemin, [&nouvelles] { return TLues{std::move(nouvelles), {}}; }, options);
     std::size_t i = 0;
     return Ajouter(
         chemin,
@@ -362,7 +384,7 @@ TBilan Importer(const QString &chemin, TLignesImport &lecteur, const TOptions &o
 {
     const TColonnes colonnes = LireEnTete(lecteur);
     if (options.Remplacer)
-        return Remplacer(chemin, LireLignes(lecteur, colonnes), options);
+        return Remplacer(chemin, [&] { return LireLignes(lecteur, colonnes); }, options);
     TRefusLignes refus;
     TLignesImport::TLigne ligne;
     return Ajouter(
@@ -380,13 +402,32 @@ QString Essai(const QString &chemin, TLignesImport &lecteur, bool nouveauCarnet)
 {
     const TColonnes colonnes = LireEnTete(lecteur);
     TLues lues = LireLignes(lecteur, colonnes);
+    ComparaisonFiches::TEmpreintesFiches anciennes;
+    bool present = false;
+    try {
+        present = FichierFiches::Parcourir(chemin, [&anciennes](std::span<const TFiche> tranche) {
+            ComparaisonImport::AjouterAvantExport(tranche, anciennes);
+        });
+    } catch (const EInOutError &erreur) {
+        BilanCarnet::RefuserLecture(chemin, erreur);
+    }
     // Told as the replacement itself would be: a logbook seen before and
     // gone is no empty one.
-    const FichierFiches::TFiches anciennes = BilanCarnet::ChargerPourEcrire(chemin, nouveauCarnet).Fiches;
-    const ComparaisonFiches::TComparaison comparaison = ComparaisonFiches::Comparer(anciennes, lues.Fiches, lues.Numeros);
+    if (!present)
+        BilanCarnet::ChargerPourEcrire(chemin, nouveauCarnet);
+    ComparaisonFiches::TEmpreintesFiches nouvelles;
+    nouvelles.reserve(lues.Fiches.size());
+    ComparaisonFiches::Ajouter(lues.Fiches, nouvelles);
+    const ComparaisonFiches::TComparaison comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, lues.Numeros);
     if (comparaison.Changements.empty())
         return RienARemplacer;
-    return Changements(comparaison, anciennes, lues.Fiches, -1);
+    ComparaisonImport::TCitees citees;
+    try {
+        citees = ComparaisonImport::Relire(chemin, comparaison, lues.Fiches, -1);
+    } catch (const EInOutError &erreur) {
+        BilanCarnet::RefuserLecture(chemin, erreur);
+    }
+    return Changements(comparaison, citees, lues.Fiches, -1);
 }
 
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)

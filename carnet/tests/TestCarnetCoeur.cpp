@@ -1,7 +1,8 @@
 // Export, import, replacement and search of the logbook, without the command
 // around them.
 
-#include "ComparaisonFiches.h"
+#include "ComparaisonImport.h"
+#include "LignesComparaison.h"
 #include "CsvCarnet.h"
 #include "ERefusCarnet.h"
 #include "ExamenUtf8.h"
@@ -649,6 +650,25 @@ std::vector<TFiche> Lieux(const QList<QByteArray> &lieux)
     return Fiches(Carnet(textes));
 }
 
+
+// Compares as a replacement does: the old entries seen as before their
+// export, the new ones as read.
+ComparaisonFiches::TComparaison Comparer(std::span<const TFiche> anciennes, std::span<const TFiche> nouvelles,
+                                         std::span<const qsizetype> numeros = {})
+{
+    ComparaisonFiches::TEmpreintesFiches avant, apres;
+    ComparaisonImport::AjouterAvantExport(anciennes, avant);
+    ComparaisonFiches::Ajouter(nouvelles, apres);
+    return ComparaisonFiches::Comparer(avant, apres, numeros);
+}
+
+QStringList Lignes(const ComparaisonFiches::TComparaison &comparaison, std::span<const TFiche> anciennes,
+                   std::span<const TFiche> nouvelles, qsizetype auPlus = -1)
+{
+    return LignesComparaison::Lignes(
+        comparaison, [anciennes](qsizetype i) -> const TFiche & { return anciennes[std::size_t(i)]; }, nouvelles, auPlus);
+}
+
 }
 
 void TestCarnetCoeur::comparerFicheParFiche_data()
@@ -704,8 +724,8 @@ void TestCarnetCoeur::comparerFicheParFiche()
     QFETCH(QStringList, lignes);
     const std::vector<TFiche> anciennes = Lieux(avant);
     std::vector<TFiche> nouvelles = Lieux(apres);
-    const auto comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, numeros);
-    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles), lignes);
+    const auto comparaison = Comparer(anciennes, nouvelles, numeros);
+    QCOMPARE(Lignes(comparaison, anciennes, nouvelles), lignes);
 }
 
 // Past what can be aligned in little memory, entries are still followed by
@@ -718,15 +738,15 @@ void TestCarnetCoeur::comparerUnGrandCarnet()
     QList<QByteArray> renverses(lieux.rbegin(), lieux.rend());
     const std::vector<TFiche> anciennes = Lieux(lieux);
     std::vector<TFiche> nouvelles = Lieux(renverses);
-    auto comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
+    auto comparaison = Comparer(anciennes, nouvelles);
     QVERIFY(!comparaison.Alignee);
-    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles),
+    QCOMPARE(Lignes(comparaison, anciennes, nouvelles),
              QStringList{"fiches 1 à 3\u202F000 réordonnées"});
 
     renverses[10] = "ailleurs";
     nouvelles = Lieux(renverses);
-    comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
-    const QStringList lignes = ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles);
+    comparaison = Comparer(anciennes, nouvelles);
+    const QStringList lignes = Lignes(comparaison, anciennes, nouvelles);
     QVERIFY2(lignes.size() == 4 && lignes[0].startsWith(u"Trop de fiches diffèrent") && lignes[1] == u"fiche 2\u202F990 supprimée"
                  && lignes[3] == u"fiche 11 ajoutée",
              qPrintable(lignes.join(u'\n')));
@@ -735,8 +755,8 @@ void TestCarnetCoeur::comparerUnGrandCarnet()
     for (int i = 0; i < 3000; i += 2)
         unSurDeux << lieux[i];
     nouvelles = Lieux(unSurDeux);
-    comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles);
-    QCOMPARE(ComparaisonFiches::Lignes(comparaison, anciennes, nouvelles, 2),
+    comparaison = Comparer(anciennes, nouvelles);
+    QCOMPARE(Lignes(comparaison, anciennes, nouvelles, 2),
              (QStringList{"fiche 2 supprimée", "fiche 4 supprimée", "et 1\u202F498\u00A0autres changements"}));
 }
 

@@ -1,62 +1,42 @@
 #include "ComparaisonFiches.h"
 
 #include "LibellesChamps.h"
-#include "MessagesSysteme.h"
-#include "RechercheCarnet.h"
-#include "TexteChamp.h"
-#include "TexteImporte.h"
 
 #include <QHash>
+#include <QLocale>
+#include <QStringList>
+
+#include <xxhash.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace ComparaisonFiches {
 
 namespace {
 
-using MessagesSysteme::Cite;
-using MessagesSysteme::Nombre;
-
 using TPaires = std::vector<qsizetype>; // for each new entry, its old index or -1
 
-// Blind to CR, LF and spaces: the only bytes an export and its import
-// change in a field that was not touched (TexteImporte::Inchange), so
-// equal entries always have equal prints.
-std::uint64_t Empreinte(const TFiche &fiche)
+bool MemeChamp(const TEmpreintes &ancienne, const TEmpreintes &nouvelle, std::size_t k)
 {
-    constexpr std::uint64_t Premier = 1099511628211ull;
-    std::uint64_t empreinte = 1469598103934665603ull;
-    for (TChaine255 TFiche::*champ : ChampsEnOrdre) {
-        const TChaine255 &texte = fiche.*champ;
-        for (int i = 1; i <= texte.Octets[0]; ++i) {
-            const std::uint8_t octet = texte.Octets[static_cast<std::size_t>(i)];
-            if (octet != '\r' && octet != '\n' && octet != ' ')
-                empreinte = (empreinte ^ octet) * Premier;
-        }
-        empreinte = (empreinte ^ 0x100) * Premier;
-    }
-    return empreinte;
+    return nouvelle.Champs[k] == ancienne.Champs[k] || nouvelle.Champs[k] == ancienne.Autres[k];
 }
 
-bool Egales(const TFiche &ancienne, const TFiche &nouvelle)
+int Ressemblance(const TEmpreintes &ancienne, const TEmpreintes &nouvelle)
 {
-    return std::all_of(LibellesChamps.begin(), LibellesChamps.end(), [&](const TLibelleChamp &libelle) {
-        return TexteImporte::Inchange(ancienne.*libelle.Champ, nouvelle.*libelle.Champ, libelle.PlusieursLignes);
-    });
+    int communs = 0;
+    for (std::size_t k = 0; k < LibellesChamps.size(); ++k)
+        communs += MemeChamp(ancienne, nouvelle, k);
+    return communs;
 }
 
-int Ressemblance(const TFiche &ancienne, const TFiche &nouvelle)
+bool Egales(const TEmpreintes &ancienne, const TEmpreintes &nouvelle)
 {
-    return static_cast<int>(std::count_if(LibellesChamps.begin(), LibellesChamps.end(), [&](const TLibelleChamp &libelle) {
-        return TexteImporte::Inchange(ancienne.*libelle.Champ, nouvelle.*libelle.Champ, libelle.PlusieursLignes);
-    }));
+    return ancienne.Fiche == nouvelle.Fiche && Ressemblance(ancienne, nouvelle) == int(LibellesChamps.size());
 }
 
-bool EstVide(const TFiche &fiche)
+bool EstVide(const TEmpreintes &fiche)
 {
-    return std::all_of(ChampsEnOrdre.begin(), ChampsEnOrdre.end(),
-                       [&fiche](TChaine255 TFiche::*champ) { return (fiche.*champ).Octets[0] == 0; });
+    return fiche.Vide;
 }
 
 bool ParNumeros(std::span<const qsizetype> numeros, qsizetype anciennes, TPaires &paires)
@@ -82,8 +62,8 @@ bool ParNumeros(std::span<const qsizetype> numeros, qsizetype anciennes, TPaires
 
 // The middle left once the equal ends are set aside.
 struct TMilieu {
-    std::span<const TFiche> Anciennes;
-    std::span<const TFiche> Nouvelles;
+    std::span<const TEmpreintes> Anciennes;
+    std::span<const TEmpreintes> Nouvelles;
     qsizetype Debut = 0;  // index of the first entry of the middle, in both tables
     qsizetype FinA = 0;   // end of the middle in the old table
     qsizetype FinN = 0;   // and in the new one
@@ -97,8 +77,7 @@ struct TPaire {
 };
 
 // The longest common subsequence of the middles, in order.
-std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu, const std::vector<std::uint64_t> &empreintesA,
-                                     const std::vector<std::uint64_t> &empreintesN)
+std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu)
 {
     const auto a = static_cast<std::size_t>(milieu.TailleA());
     const auto b = static_cast<std::size_t>(milieu.TailleN());
@@ -109,8 +88,7 @@ std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu, const std::vector<st
         courante[b] = 0;
         for (std::size_t j = b; j-- > 0;) {
             std::uint8_t &c = choix[i * b + j];
-            if (empreintesA[i] == empreintesN[j]
-                && Egales(milieu.Anciennes[static_cast<std::size_t>(milieu.Debut) + i],
+            if (Egales(milieu.Anciennes[static_cast<std::size_t>(milieu.Debut) + i],
                           milieu.Nouvelles[static_cast<std::size_t>(milieu.Debut) + j])) {
                 courante[j] = suivante[j + 1] + 1;
                 c = Commune;
@@ -139,20 +117,19 @@ std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu, const std::vector<st
 
 // Pairs each entry of the middle still alone with an equal one still alone
 // on the other side, wherever it is: an entry moved.
-void PairerParContenu(const TMilieu &milieu, const std::vector<std::uint64_t> &empreintesA,
-                      const std::vector<std::uint64_t> &empreintesN, std::vector<bool> &prises, TPaires &paires)
+void PairerParContenu(const TMilieu &milieu, std::vector<bool> &prises, TPaires &paires)
 {
     QHash<std::uint64_t, std::vector<qsizetype>> parEmpreinte;
     for (qsizetype i = milieu.Debut; i < milieu.FinA; ++i)
         if (!prises[static_cast<std::size_t>(i)])
-            parEmpreinte[empreintesA[static_cast<std::size_t>(i - milieu.Debut)]].push_back(i);
+            parEmpreinte[milieu.Anciennes[static_cast<std::size_t>(i)].Fiche].push_back(i);
     if (parEmpreinte.isEmpty())
         return;
     QHash<std::uint64_t, std::size_t> curseurs;
     for (qsizetype j = milieu.Debut; j < milieu.FinN; ++j) {
         if (paires[static_cast<std::size_t>(j)] >= 0)
             continue;
-        const std::uint64_t empreinte = empreintesN[static_cast<std::size_t>(j - milieu.Debut)];
+        const std::uint64_t empreinte = milieu.Nouvelles[static_cast<std::size_t>(j)].Fiche;
         const auto candidates = parEmpreinte.constFind(empreinte);
         if (candidates == parEmpreinte.cend())
             continue;
@@ -218,7 +195,7 @@ void PairerDansLesTrous(const TMilieu &milieu, const std::vector<TPaire> &commun
 
 // Pairs by content; returns false when the middles were too large to align
 // and only equal entries are paired.
-bool Aligner(std::span<const TFiche> anciennes, std::span<const TFiche> nouvelles, TPaires &paires)
+bool Aligner(std::span<const TEmpreintes> anciennes, std::span<const TEmpreintes> nouvelles, TPaires &paires)
 {
     const auto m = static_cast<qsizetype>(anciennes.size());
     const auto n = static_cast<qsizetype>(nouvelles.size());
@@ -239,23 +216,16 @@ bool Aligner(std::span<const TFiche> anciennes, std::span<const TFiche> nouvelle
     }
     if (milieu.TailleA() == 0 || milieu.TailleN() == 0)
         return true;
-    std::vector<std::uint64_t> empreintesA, empreintesN;
-    empreintesA.reserve(static_cast<std::size_t>(milieu.TailleA()));
-    empreintesN.reserve(static_cast<std::size_t>(milieu.TailleN()));
-    for (qsizetype i = milieu.Debut; i < milieu.FinA; ++i)
-        empreintesA.push_back(Empreinte(anciennes[static_cast<std::size_t>(i)]));
-    for (qsizetype j = milieu.Debut; j < milieu.FinN; ++j)
-        empreintesN.push_back(Empreinte(nouvelles[static_cast<std::size_t>(j)]));
     const bool alignable = qint64(milieu.TailleA()) * milieu.TailleN() <= CasesAuPlus;
     std::vector<TPaire> communes;
     if (alignable) {
-        communes = SousSuiteCommune(milieu, empreintesA, empreintesN);
+        communes = SousSuiteCommune(milieu);
         for (const TPaire &paire : communes) {
             prises[static_cast<std::size_t>(paire.Ancienne)] = true;
             paires[static_cast<std::size_t>(paire.Nouvelle)] = paire.Ancienne;
         }
     }
-    PairerParContenu(milieu, empreintesA, empreintesN, prises, paires);
+    PairerParContenu(milieu, prises, paires);
     if (alignable)
         PairerDansLesTrous(milieu, communes, prises, paires);
     return alignable;
@@ -286,7 +256,7 @@ std::vector<bool> EnPlace(const TPaires &paires)
 }
 
 // Runs of entries alone, one change each; an empty entry is named alone.
-void Seules(std::span<const TFiche> fiches, const std::vector<bool> &seules, TChangement::TGenre genre,
+void Seules(std::span<const TEmpreintes> fiches, const std::vector<bool> &seules, TChangement::TGenre genre,
             std::vector<TChangement> &changements)
 {
     for (std::size_t i = 0; i < seules.size();) {
@@ -342,53 +312,48 @@ void Deplacements(const TPaires &paires, const std::vector<bool> &enPlace, std::
     }
 }
 
-// The text of a field for a message: short, its line breaks shown.
-QString Extrait(const TChaine255 &champ)
+}
+
+std::uint64_t EmpreinteTexte(const TChaine255 &champ)
 {
-    QString texte = RechercheCarnet::UneLigne(TexteChamp::Lire(champ));
-    if (texte.size() > 40)
-        texte = texte.left(39) + u'…';
-    return QStringLiteral("«\u00A0%1\u00A0»").arg(texte);
+    return XXH3_64bits(champ.Octets.data(), std::size_t(champ.Octets[0]) + 1);
 }
 
-QString Ligne(const TChangement &changement, std::span<const TFiche> anciennes, std::span<const TFiche> nouvelles)
+TEmpreintes Empreintes(const TFiche &fiche)
 {
-    const bool une = changement.De == changement.A;
-    switch (changement.Genre) {
-    case TChangement::Supprimees:
-    case TChangement::Ajoutees: {
-        const bool supprimees = changement.Genre == TChangement::Supprimees;
-        if (!une)
-            return (supprimees ? QStringLiteral("fiches %1 à %2 supprimées") : QStringLiteral("fiches %1 à %2 ajoutées"))
-                .arg(Nombre(changement.De), Nombre(changement.A));
-        return QStringLiteral("fiche %1%2 %3")
-            .arg(Nombre(changement.De), changement.Vide ? QStringLiteral(" (vide)") : QString(),
-                 supprimees ? QStringLiteral("supprimée") : QStringLiteral("ajoutée"));
+    TEmpreintes empreintes;
+    std::array<std::uint8_t, 5 * 256> visibles;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < LibellesChamps.size(); ++k) {
+        const TChaine255 &texte = fiche.*LibellesChamps[k].Champ;
+        empreintes.Champs[k] = empreintes.Autres[k] = EmpreinteTexte(texte);
+        empreintes.Vide = empreintes.Vide && texte.Octets[0] == 0;
+        for (int i = 1; i <= texte.Octets[0]; ++i) {
+            const std::uint8_t octet = texte.Octets[static_cast<std::size_t>(i)];
+            if (octet != '\r' && octet != '\n' && octet != ' ')
+                visibles[n++] = octet;
+        }
+        // Where a field ends, so that no byte moves from one to the next unseen.
+        visibles[n++] = 0;
     }
-    case TChangement::Reordonnees:
-        return QStringLiteral("fiches %1 à %2 réordonnées").arg(Nombre(changement.De), Nombre(changement.A));
-    case TChangement::Deplacee:
-        return QStringLiteral("fiche %1 déplacée, elle devient la fiche %2").arg(Nombre(changement.Avant), Nombre(changement.De));
-    case TChangement::Champ:
-        break;
-    }
-    const TLibelleChamp &libelle = LibellesChamps[static_cast<std::size_t>(changement.Index)];
-    return QStringLiteral("fiche %1%2\u00A0: %3 %4 → %5")
-        .arg(Nombre(changement.De),
-             changement.Avant == changement.De ? QString()
-                                               : QStringLiteral(" (ancienne fiche %1)").arg(Nombre(changement.Avant)),
-             Cite(libelle.Nom), Extrait(anciennes[static_cast<std::size_t>(changement.Avant - 1)].*libelle.Champ),
-             Extrait(nouvelles[static_cast<std::size_t>(changement.De - 1)].*libelle.Champ));
+    empreintes.Fiche = XXH3_64bits(visibles.data(), n);
+    return empreintes;
 }
 
+void Ajouter(std::span<const TFiche> fiches, TEmpreintesFiches &empreintes)
+{
+    for (const TFiche &fiche : fiches)
+        empreintes.push_back(Empreintes(fiche));
 }
 
-TComparaison Comparer(std::span<const TFiche> anciennes, std::span<TFiche> nouvelles, std::span<const qsizetype> numeros)
+TComparaison Comparer(std::span<const TEmpreintes> anciennes, std::span<const TEmpreintes> nouvelles,
+                      std::span<const qsizetype> numeros)
 {
     TComparaison comparaison;
     comparaison.Avant = static_cast<qsizetype>(anciennes.size());
     comparaison.Apres = static_cast<qsizetype>(nouvelles.size());
-    TPaires paires(nouvelles.size(), -1);
+    TPaires &paires = comparaison.Paires;
+    paires.assign(nouvelles.size(), -1);
     if (!ParNumeros(numeros, comparaison.Avant, paires))
         comparaison.Alignee = Aligner(anciennes, nouvelles, paires);
 
@@ -406,40 +371,85 @@ TComparaison Comparer(std::span<const TFiche> anciennes, std::span<TFiche> nouve
         ajoutees[j] = paires[j] < 0;
         if (ajoutees[j])
             continue;
-        const TFiche &ancienne = anciennes[static_cast<std::size_t>(paires[j])];
-        for (std::size_t k = 0; k < LibellesChamps.size(); ++k) {
-            const TLibelleChamp &libelle = LibellesChamps[k];
-            TChaine255 &nouveau = nouvelles[j].*libelle.Champ;
-            if (TexteImporte::Inchange(ancienne.*libelle.Champ, nouveau, libelle.PlusieursLignes))
-                nouveau = ancienne.*libelle.Champ;
-            else
+        const TEmpreintes &ancienne = anciennes[static_cast<std::size_t>(paires[j])];
+        for (std::size_t k = 0; k < LibellesChamps.size(); ++k)
+            if (!MemeChamp(ancienne, nouvelles[j], k))
                 changements.push_back({TChangement::Champ, qsizetype(j) + 1, qsizetype(j) + 1, paires[j] + 1, false, int(k)});
-        }
     }
     Seules(nouvelles, ajoutees, TChangement::Ajoutees, changements);
     return comparaison;
 }
 
-QStringList Lignes(const TComparaison &comparaison, std::span<const TFiche> anciennes, std::span<const TFiche> nouvelles,
-                   qsizetype auPlus)
+std::vector<qsizetype> AnciennesCitees(const TComparaison &comparaison, qsizetype auPlus)
 {
-    QStringList lignes;
     const auto &changements = comparaison.Changements;
-    const bool seules = std::any_of(changements.begin(), changements.end(),
-                                    [](const TChangement &c) { return c.Genre == TChangement::Supprimees; })
-        && std::any_of(changements.begin(), changements.end(),
-                       [](const TChangement &c) { return c.Genre == TChangement::Ajoutees; });
-    if (!comparaison.Alignee && seules)
-        lignes << QStringLiteral("Trop de fiches diffèrent pour les suivre une à une\u00A0: une fiche modifiée compte "
-                                 "ici comme supprimée puis ajoutée.");
-    const qsizetype total = static_cast<qsizetype>(changements.size());
-    const qsizetype montres = auPlus < 0 || total <= auPlus ? total : auPlus;
-    for (qsizetype k = 0; k < montres; ++k)
-        lignes << Ligne(changements[static_cast<std::size_t>(k)], anciennes, nouvelles);
-    if (montres < total)
-        lignes << (total - montres == 1 ? QStringLiteral("et 1\u00A0autre changement")
-                                        : QStringLiteral("et %1\u00A0autres changements").arg(Nombre(total - montres)));
-    return lignes;
+    const auto fin = auPlus < 0 || qsizetype(changements.size()) <= auPlus ? changements.end()
+                                                                            : changements.begin() + auPlus;
+    std::vector<qsizetype> citees;
+    for (auto c = changements.begin(); c != fin; ++c)
+        if (c->Genre == TChangement::Champ)
+            citees.push_back(c->Avant - 1);
+    std::sort(citees.begin(), citees.end());
+    citees.erase(std::unique(citees.begin(), citees.end()), citees.end());
+    return citees;
+}
+
+QString Resume(const TComparaison &comparaison)
+{
+    const QLocale francais(QLocale::French, QLocale::France);
+    const auto fiches = [&francais](qsizetype nombre, const char *singulier, const char *pluriel) {
+        return nombre == 1 ? QStringLiteral("1\u00A0fiche %1").arg(QLatin1StringView(singulier))
+                           : QStringLiteral("%1\u00A0fiches %2").arg(francais.toString(nombre), QLatin1StringView(pluriel));
+    };
+    // The modified entries by new number, each with its changed fields.
+    std::vector<std::pair<qsizetype, QStringList>> modifiees;
+    qsizetype ajoutees = 0, supprimees = 0, deplacees = 0, reordonnees = 0;
+    for (const TChangement &c : comparaison.Changements) {
+        switch (c.Genre) {
+        case TChangement::Champ:
+            if (modifiees.empty() || modifiees.back().first != c.De)
+                modifiees.push_back({c.De, {}});
+            modifiees.back().second << LibellesChamps[static_cast<std::size_t>(c.Index)].Nom.toString();
+            break;
+        case TChangement::Ajoutees:
+            ajoutees += c.A - c.De + 1;
+            break;
+        case TChangement::Supprimees:
+            supprimees += c.A - c.De + 1;
+            break;
+        case TChangement::Deplacee:
+            ++deplacees;
+            break;
+        case TChangement::Reordonnees:
+            reordonnees += c.A - c.De + 1;
+            break;
+        }
+    }
+    QStringList parties;
+    if (!modifiees.empty()) {
+        QString partie = fiches(qsizetype(modifiees.size()), "modifiée", "modifiées");
+        // A few are named; beyond, the count says enough.
+        if (modifiees.size() == 1) {
+            partie += QStringLiteral(" (fiche %1\u00A0: %2)")
+                          .arg(francais.toString(modifiees[0].first), modifiees[0].second.join(QStringLiteral(", ")));
+        } else if (modifiees.size() <= 3) {
+            QStringList numeros;
+            for (const auto &modifiee : modifiees)
+                numeros << francais.toString(modifiee.first);
+            const QString dernier = numeros.takeLast();
+            partie += QStringLiteral(" (fiches %1 et %2)").arg(numeros.join(QStringLiteral(", ")), dernier);
+        }
+        parties << partie;
+    }
+    if (ajoutees > 0)
+        parties << fiches(ajoutees, "ajoutée", "ajoutées");
+    if (supprimees > 0)
+        parties << fiches(supprimees, "supprimée", "supprimées");
+    if (deplacees > 0)
+        parties << fiches(deplacees, "déplacée", "déplacées");
+    if (reordonnees > 0)
+        parties << fiches(reordonnees, "réordonnée", "réordonnées");
+    return parties.join(QStringLiteral(", "));
 }
 
 }
