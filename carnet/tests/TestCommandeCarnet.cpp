@@ -171,6 +171,7 @@ private slots:
     void essaiDitToutEtNeChangeRien();
     void importerUnExportJson();
     void memoireBorneeQuelleQueSoitLaTaille();
+    void remplacerNeTientQuUneTable();
     void remplacerDemandeSurLeTerminal_data();
     void remplacerDemandeSurLeTerminal();
     void messagesEntiersMalgreNulEtControles();
@@ -978,6 +979,43 @@ void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
     QVERIFY2(avecPetit > 0 && avecGrand > 0 && avecGrand - avecPetit < MargeKo,
              qPrintable(QStringLiteral("importer JSON : %1 Ko pour une fiche, %2 Ko pour 16 Mo").arg(avecPetit).arg(avecGrand)));
     QCOMPARE(LireOctets(donnees.filePath("g2.adr")), octets);
+}
+
+// A replacement holds the rows read, and of the logbook only its digests:
+// never both tables. The fields kept are still the logbook's own bytes,
+// those after each text included.
+void TestCommandeCarnet::remplacerNeTientQuUneTable()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer garde la mémoire libérée en quarantaine : mesuré dans la construction ordinaire");
+#endif
+    QTemporaryDir donnees;
+    std::mt19937 hasard(27);
+    constexpr qsizetype Fiches = 12'500; // 16 MB
+    QByteArray octets(Fiches * TailleFiche, Qt::Uninitialized);
+    for (qsizetype i = 0; i < octets.size(); ++i)
+        octets[i] = i % 256 == 0 ? char(255) : char(u'a' + hasard() % 26);
+    QByteArray unePetite = octets.first(TailleFiche);
+    long pics[2] = {};
+    for (const bool grand : {false, true}) {
+        const QString carnet = donnees.filePath(grand ? "grand.adr" : "petit.adr");
+        const QString csv = donnees.filePath(grand ? "grand.csv" : "petit.csv");
+        EcrireOctets(carnet, grand ? octets : unePetite);
+        QCOMPARE(Lancer({"exporter", "--format", "csv", "--sortie", csv, "--carnet", carnet}, donnees.path()).Statut, 0);
+        // The first field of the first row loses its last byte.
+        QByteArray texte = LireOctets(csv);
+        const qsizetype fin = texte.indexOf(';', texte.indexOf('\n'));
+        texte.remove(fin - 1, 1);
+        EcrireOctets(csv, texte);
+        pics[grand] = PicKo({"importer", csv, "--remplacer", "--oui", "--carnet", carnet});
+        QByteArray attendu = grand ? octets : unePetite;
+        attendu[0] = char(254);
+        attendu[255] = 0; // a field imported anew has nothing after its text
+        QCOMPARE(LireOctets(carnet).mid(1), attendu.mid(1));
+    }
+    constexpr long MargeKo = 8 * 1024;
+    QVERIFY2(pics[0] > 0 && pics[1] > 0 && pics[1] - pics[0] < octets.size() / 1024 + MargeKo,
+             qPrintable(QStringLiteral("%1 Ko pour une fiche, %2 Ko pour 16 Mo").arg(pics[0]).arg(pics[1])));
 }
 
 void TestCommandeCarnet::remplacerDemandeSurLeTerminal_data()
