@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <ctime>
@@ -22,13 +23,8 @@
 #include <vector>
 #include <fcntl.h>
 #include <csignal>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -913,27 +909,22 @@ namespace {
 // output thrown away.
 long PicKo(const QStringList &arguments)
 {
-    std::vector<QByteArray> octets{QByteArray(GRAVOLIN_CARNET)};
-    for (const QString &argument : arguments)
-        octets.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &argument : octets)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int lance = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (lance != 0)
+    // Through time(1): a child started here would count this process's own
+    // peak (its memory at the fork, the kernel keeps the highest).
+    QTemporaryFile mesure;
+    if (!mesure.open())
         return -1;
-    int statut = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &statut, 0, &usage) != pid || !WIFEXITED(statut) || WEXITSTATUS(statut) > 1)
+    QProcess commande;
+    commande.setStandardOutputFile(QProcess::nullDevice());
+    commande.setStandardErrorFile(QProcess::nullDevice());
+    commande.start(QStringLiteral("/usr/bin/time"),
+                   QStringList{"-f", "%M", "-o", mesure.fileName(), QStringLiteral(GRAVOLIN_CARNET)} + arguments);
+    if (!commande.waitForFinished(-1) || commande.exitStatus() != QProcess::NormalExit || commande.exitCode() > 1)
         return -1;
-    return usage.ru_maxrss;
+    bool lu = false;
+    // After « Command exited with non-zero status 1 », when it did.
+    const long pic = QString::fromLatin1(mesure.readAll()).trimmed().split(u'\n').constLast().toLong(&lu);
+    return lu ? pic : -1;
 }
 
 }
@@ -946,6 +937,8 @@ void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
 #ifdef __SANITIZE_ADDRESS__
     QSKIP("AddressSanitizer garde la mémoire libérée en quarantaine : mesuré dans la construction ordinaire");
 #endif
+    if (!QFile::exists(QStringLiteral("/usr/bin/time")))
+        QSKIP("time(1) absent : pas de mesure du pic de mémoire");
     QTemporaryDir donnees;
     const QString petit = donnees.filePath("petit.adr");
     const QString grand = donnees.filePath("grand.adr");
@@ -989,32 +982,38 @@ void TestCommandeCarnet::remplacerNeTientQuUneTable()
 #ifdef __SANITIZE_ADDRESS__
     QSKIP("AddressSanitizer garde la mémoire libérée en quarantaine : mesuré dans la construction ordinaire");
 #endif
+    if (!QFile::exists(QStringLiteral("/usr/bin/time")))
+        QSKIP("time(1) absent : pas de mesure du pic de mémoire");
     QTemporaryDir donnees;
-    std::mt19937 hasard(27);
-    constexpr qsizetype Fiches = 12'500; // 16 MB
-    QByteArray octets(Fiches * TailleFiche, Qt::Uninitialized);
-    for (qsizetype i = 0; i < octets.size(); ++i)
-        octets[i] = i % 256 == 0 ? char(255) : char(u'a' + hasard() % 26);
-    QByteArray unePetite = octets.first(TailleFiche);
+    constexpr qsizetype FichesDuGrand = 12'500; // 16 MB
+    const auto chemin = [&donnees](bool grand, const char *extension) {
+        return donnees.filePath(QLatin1StringView(grand ? "grand" : "petit") + QLatin1StringView(extension));
+    };
+    for (const bool grand : {false, true}) {
+        std::mt19937 hasard(27);
+        QByteArray octets((grand ? FichesDuGrand : 1) * TailleFiche, Qt::Uninitialized);
+        for (qsizetype i = 0; i < octets.size(); ++i)
+            octets[i] = i % 256 == 0 ? char(255) : char(u'a' + hasard() % 26);
+        EcrireOctets(chemin(grand, ".adr"), octets);
+        QCOMPARE(Lancer({"exporter", "--format", "csv", "--sortie", chemin(grand, ".csv"), "--carnet", chemin(grand, ".adr")},
+                        donnees.path())
+                     .Statut,
+                 0);
+        // The first field of the first row loses its last letter.
+        QByteArray csv = LireOctets(chemin(grand, ".csv"));
+        csv.remove(csv.indexOf(';', csv.indexOf('\n')) - 1, 1);
+        EcrireOctets(chemin(grand, ".csv"), csv);
+        octets[0] = char(254);
+        octets[255] = 0; // a field imported anew has nothing after its text
+        EcrireOctets(chemin(grand, ".attendu"), octets);
+    }
     long pics[2] = {};
     for (const bool grand : {false, true}) {
-        const QString carnet = donnees.filePath(grand ? "grand.adr" : "petit.adr");
-        const QString csv = donnees.filePath(grand ? "grand.csv" : "petit.csv");
-        EcrireOctets(carnet, grand ? octets : unePetite);
-        QCOMPARE(Lancer({"exporter", "--format", "csv", "--sortie", csv, "--carnet", carnet}, donnees.path()).Statut, 0);
-        // The first field of the first row loses its last byte.
-        QByteArray texte = LireOctets(csv);
-        const qsizetype fin = texte.indexOf(';', texte.indexOf('\n'));
-        texte.remove(fin - 1, 1);
-        EcrireOctets(csv, texte);
-        pics[grand] = PicKo({"importer", csv, "--remplacer", "--oui", "--carnet", carnet});
-        QByteArray attendu = grand ? octets : unePetite;
-        attendu[0] = char(254);
-        attendu[255] = 0; // a field imported anew has nothing after its text
-        QCOMPARE(LireOctets(carnet).mid(1), attendu.mid(1));
+        pics[grand] = PicKo({"importer", chemin(grand, ".csv"), "--remplacer", "--oui", "--carnet", chemin(grand, ".adr")});
+        QCOMPARE(LireOctets(chemin(grand, ".adr")), LireOctets(chemin(grand, ".attendu")));
     }
     constexpr long MargeKo = 8 * 1024;
-    QVERIFY2(pics[0] > 0 && pics[1] > 0 && pics[1] - pics[0] < octets.size() / 1024 + MargeKo,
+    QVERIFY2(pics[0] > 0 && pics[1] > 0 && pics[1] - pics[0] < FichesDuGrand * TailleFiche / 1024 + MargeKo,
              qPrintable(QStringLiteral("%1 Ko pour une fiche, %2 Ko pour 16 Mo").arg(pics[0]).arg(pics[1])));
 }
 
