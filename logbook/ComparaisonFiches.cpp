@@ -397,9 +397,9 @@ std::vector<qsizetype> AnciennesCitees(const TComparaison &comparaison, qsizetyp
 QString Resume(const TComparaison &comparaison)
 {
     const QLocale francais(QLocale::French, QLocale::France);
-    const auto fiches = [&francais](qsizetype nombre, const char *singulier, const char *pluriel) {
-        return nombre == 1 ? QStringLiteral("1\u00A0fiche %1").arg(QLatin1StringView(singulier))
-                           : QStringLiteral("%1\u00A0fiches %2").arg(francais.toString(nombre), QLatin1StringView(pluriel));
+    const auto fiches = [&francais](qsizetype nombre, QStringView singulier, QStringView pluriel) {
+        return nombre == 1 ? QStringLiteral("1\u00A0fiche %1").arg(singulier)
+                           : QStringLiteral("%1\u00A0fiches %2").arg(francais.toString(nombre), pluriel);
     };
     // The modified entries by new number, each with its changed fields.
     std::vector<std::pair<qsizetype, QStringList>> modifiees;
@@ -427,7 +427,7 @@ QString Resume(const TComparaison &comparaison)
     }
     QStringList parties;
     if (!modifiees.empty()) {
-        QString partie = fiches(qsizetype(modifiees.size()), "modifiée", "modifiées");
+        QString partie = fiches(qsizetype(modifiees.size()), u"modifiée", u"modifiées");
         // A few are named; beyond, the count says enough.
         if (modifiees.size() == 1) {
             partie += QStringLiteral(" (fiche %1\u00A0: %2)")
@@ -442,13 +442,13 @@ QString Resume(const TComparaison &comparaison)
         parties << partie;
     }
     if (ajoutees > 0)
-        parties << fiches(ajoutees, "ajoutée", "ajoutées");
+        parties << fiches(ajoutees, u"ajoutée", u"ajoutées");
     if (supprimees > 0)
-        parties << fiches(supprimees, "supprimée", "supprimées");
+        parties << fiches(supprimees, u"supprimée", u"supprimées");
     if (deplacees > 0)
-        parties << fiches(deplacees, "déplacée", "déplacées");
+        parties << fiches(deplacees, u"déplacée", u"déplacées");
     if (reordonnees > 0)
-        parties << fiches(reordonnees, "réordonnée", "réordonnées");
+        parties << fiches(reordonnees, u"réordonnée", u"réordonnées");
     return parties.join(QStringLiteral(", "));
 }
 

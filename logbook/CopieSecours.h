@@ -26,7 +26,8 @@
 // touched: they are not this program's copies of that logbook. Nor is
 // anything that is not a regular file of the user's own (a link, a FIFO,
 // another user's file in the shared temporary folder), and a copy is only
-// read once the user takes it back: its size tells its entries.
+// read to tell what it changes (DescriptionCopie) or once the user takes
+// it back.
 namespace CopieSecours {
 
 struct TCopie {

@@ -2,6 +2,7 @@
 
 #include "BoiteMessage.h"
 #include "CopieSecours.h"
+#include "DescriptionCopie.h"
 #include "ECarnetIntrouvable.h"
 #include "EInOutError.h"
 #include "TexteErreurSysteme.h"
@@ -13,7 +14,9 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <QDir>
 #include <QLocale>
 #include <QScopeGuard>
@@ -62,8 +65,8 @@ TCause CauseLectureEnCours()
     }
 }
 
-// One copy, told from its size: a copy is only read once the user takes
-// it back. True when it was taken back.
+// One copy, told by what it changes in the logbook, or by its size when it
+// is too large to read now. True when it was taken back.
 bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
 {
     const qint64 nombre = copie.Taille / qint64(sizeof(TFiche));
@@ -79,6 +82,12 @@ bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
     const bool autreVersion = !inconnue && (copie.BaseInconnue || copie.Condensat != table.CondensatCharge());
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
                         .arg(DateEnFrancais(copie.Quand), Fiches(nombre));
+    // The file's entries only: the table of an empty logbook holds a blank one of its own.
+    const auto dansLeFichier = charge.Absent ? 0 : std::size_t(charge.Taille / TailleFiche);
+    if (const std::optional<QString> changements = DescriptionCopie::Decrire(
+            copie.Chemin, table.Fiches().first(std::min(table.Fiches().size(), dansLeFichier))))
+        texte += changements->isEmpty() ? QStringLiteral(" Ses fiches sont celles du carnet.")
+                                        : QStringLiteral(" Par rapport au carnet\u00A0: %1.").arg(*changements);
     if (inconnue) {
         texte += QStringLiteral(" Elle a été écrite par une version plus ancienne du Gravolin, qui ne dit pas de "
                                 "quelle version du carnet elle est partie\u00A0: si vous la reprenez, vous "

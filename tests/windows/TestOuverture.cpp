@@ -6,6 +6,7 @@
 
 #include "Banc.h"
 #include "BilanEnregistrement.h"
+#include "FichierFiches.h"
 #include "SupportOctets.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -48,6 +49,7 @@ private slots:
     void carnetIntrouvable();
     void premiereOuvertureSansQuestion();
     void copieGeanteDecriteSansEtreLue();
+    void copieDecriteFicheParFiche();
     void listeDesCarnetsEnTube();
     void octetsApresLaDerniereFiche();
     void avertissementApresEnregistrement();
@@ -263,6 +265,36 @@ void TestOuverture::copieGeanteDecriteSansEtreLue()
     QVERIFY2(apres.ru_maxrss - avant.ru_maxrss < 200 * 1024, qPrintable(QString::number(apres.ru_maxrss - avant.ru_maxrss)));
     QVERIFY(QFile::exists(copie));
     QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+}
+
+// A copy small enough is told by what it changes in the logbook, entry by
+// entry, as a replacement is; taken back, it is what the window shows.
+void TestOuverture::copieDecriteFicheParFiche()
+{
+    TBanc banc;
+    const QByteArray carnet = FicheBrute({"1er mai", "", "Une truite", "Gave", "Beau"})
+        + FicheBrute({"2 mai", "", "Rien", "Lac", "Pluie"}) + FicheBrute({"3 mai", "", "Deux perches", "\xc9tang", "Vent"});
+    banc.EcrireCarnet(carnet);
+    const QString copie = QDir(banc.DossierSecours()).filePath(QStringLiteral("peche.adr.2026-12-15-120100.adr"));
+    QVERIFY(QDir().mkpath(banc.DossierSecours()));
+    EcrireOctets(copie, carnet.first(2 * TailleFiche) + FicheBrute({"3 mai", "", "Deux perches", "\xc9tang du bas", "Vent"})
+                            + FicheBrute({"4 mai", "", "Un brochet", "Gave", "Beau"}));
+    EcrireOctets(copie + QStringLiteral(".origine"),
+                 "carnet=" + QFile::encodeName(banc.CheminCarnet()).toPercentEncoding("/") + "\nxxh3-128="
+                     + FichierFiches::CondensatDuFichier(banc.CheminCarnet()).toHex() + "\n");
+    banc.Demarrer();
+
+    banc.Repondre(0); // « Reprendre cette copie »
+    Cliquer(Form1->Button1);
+    QCOMPARE(banc.Boites().size(), 1);
+    const QString &texte = banc.Boites().front().Texte;
+    QVERIFY2(texte.contains(QStringLiteral("contient des fiches non enregistrées (4\u00A0fiches). Par rapport au "
+                                           "carnet\u00A0: 1\u00A0fiche modifiée (fiche 3\u00A0: Lieu), 1\u00A0fiche "
+                                           "ajoutée.\n")),
+             qPrintable(texte));
+    QVERIFY2(!texte.contains(QStringLiteral("a changé")), qPrintable(texte));
+    QCOMPARE(Form2->Table().NbFiches(), 4);
+    QCOMPARE(LireOctets(banc.CheminCarnet()), carnet);
 }
 
 void TestOuverture::listeDesCarnetsEnTube()
