@@ -34,11 +34,6 @@ bool Egales(const TEmpreintes &ancienne, const TEmpreintes &nouvelle)
     return ancienne.Fiche == nouvelle.Fiche && Ressemblance(ancienne, nouvelle) == int(LibellesChamps.size());
 }
 
-bool EstVide(const TEmpreintes &fiche)
-{
-    return fiche.Vide;
-}
-
 bool ParNumeros(std::span<const qsizetype> numeros, qsizetype anciennes, TPaires &paires)
 {
     if (numeros.size() != paires.size())
@@ -89,7 +84,7 @@ std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu)
         for (std::size_t j = b; j-- > 0;) {
             std::uint8_t &c = choix[i * b + j];
             if (Egales(milieu.Anciennes[static_cast<std::size_t>(milieu.Debut) + i],
-                          milieu.Nouvelles[static_cast<std::size_t>(milieu.Debut) + j])) {
+                       milieu.Nouvelles[static_cast<std::size_t>(milieu.Debut) + j])) {
                 courante[j] = suivante[j + 1] + 1;
                 c = Commune;
             } else if (suivante[j] >= courante[j + 1]) {
@@ -168,10 +163,10 @@ void PairerDansLesTrous(const TMilieu &milieu, const std::vector<TPaire> &commun
         seulesA.clear();
         seulesN.clear();
         for (qsizetype i = bornes[k].Ancienne + 1; i < bornes[k + 1].Ancienne; ++i)
-            if (!prises[static_cast<std::size_t>(i)] && !EstVide(milieu.Anciennes[static_cast<std::size_t>(i)]))
+            if (!prises[static_cast<std::size_t>(i)] && !milieu.Anciennes[static_cast<std::size_t>(i)].Vide)
                 seulesA.push_back(i);
         for (qsizetype j = bornes[k].Nouvelle + 1; j < bornes[k + 1].Nouvelle; ++j)
-            if (paires[static_cast<std::size_t>(j)] < 0 && !EstVide(milieu.Nouvelles[static_cast<std::size_t>(j)]))
+            if (paires[static_cast<std::size_t>(j)] < 0 && !milieu.Nouvelles[static_cast<std::size_t>(j)].Vide)
                 seulesN.push_back(j);
         const bool autant = seulesA.size() == seulesN.size();
         std::size_t suivante = 0;
@@ -264,13 +259,13 @@ void Seules(std::span<const TEmpreintes> fiches, const std::vector<bool> &seules
             ++i;
             continue;
         }
-        if (EstVide(fiches[i])) {
+        if (fiches[i].Vide) {
             changements.push_back({genre, qsizetype(i) + 1, qsizetype(i) + 1, 0, true, -1});
             ++i;
             continue;
         }
         std::size_t fin = i + 1;
-        while (fin < seules.size() && seules[fin] && !EstVide(fiches[fin]))
+        while (fin < seules.size() && seules[fin] && !fiches[fin].Vide)
             ++fin;
         changements.push_back({genre, qsizetype(i) + 1, qsizetype(fin), 0, false, -1});
         i = fin;
