@@ -444,7 +444,11 @@ QString Resume(const TComparaison &comparaison)
         parties << fiches(deplacees, u"déplacée", u"déplacées");
     if (reordonnees > 0)
         parties << fiches(reordonnees, u"réordonnée", u"réordonnées");
-    return parties.join(QStringLiteral(", "));
+    QString resume = parties.join(QStringLiteral(", "));
+    if (!comparaison.Alignee && ajoutees > 0 && supprimees > 0)
+        resume += QStringLiteral("\u00A0; trop de fiches diffèrent pour les suivre une à une\u00A0: une fiche modifiée "
+                                 "peut compter comme supprimée puis ajoutée");
+    return resume;
 }
 
 }

@@ -76,7 +76,8 @@ TComparaison Comparer(std::span<const TEmpreintes> anciennes, std::span<const TE
 std::vector<qsizetype> AnciennesCitees(const TComparaison &comparaison, qsizetype auPlus);
 
 // The changes in one short sentence, without texts: « 1 fiche modifiée
-// (fiche 3 : Lieu), 1 fiche ajoutée »; "" when nothing changes.
+// (fiche 3 : Lieu), 1 fiche ajoutée », and what an alignment given up
+// means; "" when nothing changes.
 QString Resume(const TComparaison &comparaison);
 
 }

@@ -51,6 +51,7 @@ class TestDescriptionCopie : public QObject {
 private slots:
     void changementsDits_data();
     void changementsDits();
+    void tropDeFichesPourLesSuivre();
     void copiesNonLues_data();
     void copiesNonLues();
 };
@@ -92,6 +93,23 @@ void TestDescriptionCopie::changementsDits()
     // The bytes of a record cut short are no entry.
     EcrireOctets(chemin, Carnet(copie) + "moitié");
     QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(Carnet(carnet))).value_or(QStringLiteral("(non lue)")), phrase);
+}
+
+// Past what can be aligned in little memory, an entry edited reads as
+// deleted and added, and the sentence says so.
+void TestDescriptionCopie::tropDeFichesPourLesSuivre()
+{
+    QByteArray carnet;
+    for (int i = 0; i < 2100; ++i)
+        carnet += FicheBrute({"1er juin", "0", "", "Lac " + QByteArray::number(i), "Beau"});
+    const QByteArray copie = FicheBrute({"1er juin", "0", "", "Lac 0 nord", "Beau"}) + carnet.mid(TailleFiche)
+        + FicheBrute({"2 juin", "0", "", "Gave", "Pluie"});
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr.2026-12-15-120100.adr");
+    EcrireOctets(chemin, copie);
+    QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(carnet)).value_or(QString()),
+             QStringLiteral("2\u00A0fiches ajoutées, 1\u00A0fiche supprimée\u00A0; trop de fiches diffèrent pour les "
+                            "suivre une à une\u00A0: une fiche modifiée peut compter comme supprimée puis ajoutée"));
 }
 
 void TestDescriptionCopie::copiesNonLues_data()
