@@ -1,5 +1,7 @@
 #include "ComparaisonImport.h"
 
+#include "BilanCarnet.h"
+#include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "FichierFiches.h"
 #include "LibellesChamps.h"
@@ -47,7 +49,7 @@ TCitees Relire(const QString &chemin, const ComparaisonFiches::TComparaison &com
     TCitees lues;
     std::size_t i = 0;
     bool plus = false;
-    FichierFiches::Parcourir(chemin, [&](std::span<const TFiche> tranche) {
+    const auto lire = [&](std::span<const TFiche> tranche) {
         for (const TFiche &ancienne : tranche) {
             if (i == suites.size()) {
                 plus = true;
@@ -64,7 +66,12 @@ TCitees Relire(const QString &chemin, const ComparaisonFiches::TComparaison &com
                         nouveau = ancienne.*libelle.Champ;
                 }
         }
-    });
+    };
+    try {
+        FichierFiches::Parcourir(chemin, lire);
+    } catch (const EInOutError &erreur) {
+        BilanCarnet::RefuserLecture(chemin, erreur);
+    }
     if (plus || i != suites.size())
         throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
                                           "recommencez")

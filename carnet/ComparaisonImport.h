@@ -22,8 +22,8 @@ using TCitees = std::map<qsizetype, TFiche>;
 // Reads the logbook at chemin again: each field of nouvelles that did not
 // change on the way (TexteImporte::Inchange) gets its old bytes back, and
 // the entries the first auPlus changes quote are returned (-1: all).
-// Throws as FichierFiches::Parcourir does, and ERefusCarnet when the
-// logbook no longer holds as many entries.
+// Throws ERefusCarnet when the logbook cannot be read, or no longer holds
+// as many entries.
 TCitees Relire(const QString &chemin, const ComparaisonFiches::TComparaison &comparaison, std::span<TFiche> nouvelles,
                qsizetype auPlus);
 

@@ -3,12 +3,12 @@
 #include "BilanCarnet.h"
 #include "CarnetPris.h"
 #include "ComparaisonImport.h"
-#include "LignesComparaison.h"
 #include "EInOutError.h"
 #include "ERefusCarnet.h"
 #include "FichesConnues.h"
 #include "SauvegardeAvantRemplacement.h"
 #include "LecteurCsv.h"
+#include "LignesComparaison.h"
 #include "LibellesChamps.h"
 #include "MessagesSysteme.h"
 #include "NomColonne.h"
@@ -421,13 +421,7 @@ QString Essai(const QString &chemin, TLignesImport &lecteur, bool nouveauCarnet)
     const ComparaisonFiches::TComparaison comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, lues.Numeros);
     if (comparaison.Changements.empty())
         return RienARemplacer;
-    ComparaisonImport::TCitees citees;
-    try {
-        citees = ComparaisonImport::Relire(chemin, comparaison, lues.Fiches, -1);
-    } catch (const EInOutError &erreur) {
-        BilanCarnet::RefuserLecture(chemin, erreur);
-    }
-    return Changements(comparaison, citees, lues.Fiches, -1);
+    return Changements(comparaison, ComparaisonImport::Relire(chemin, comparaison, lues.Fiches, -1), lues.Fiches, -1);
 }
 
 qsizetype ImporterCsv(const QString &chemin, const QByteArray &csv)

@@ -201,6 +201,7 @@ private slots:
     void comparerFicheParFiche_data();
     void comparerFicheParFiche();
     void comparerUnGrandCarnet();
+    void relireUnCarnetQuiAChangeRefuse();
     void remplacerParUnLienGardeACoteDuVrai();
     void octetsApresLaDerniereFicheGardes_data();
     void octetsApresLaDerniereFicheGardes();
@@ -758,6 +759,27 @@ void TestCarnetCoeur::comparerUnGrandCarnet()
     comparaison = Comparer(anciennes, nouvelles);
     QCOMPARE(Lignes(comparaison, anciennes, nouvelles, 2),
              (QStringList{"fiche 2 supprimée", "fiche 4 supprimée", "et 1\u202F498\u00A0autres changements"}));
+}
+
+// The logbook is read again for the bytes of the fields kept: one that no
+// longer holds the entries compared is refused, never half given back.
+void TestCarnetCoeur::relireUnCarnetQuiAChangeRefuse()
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("peche.adr");
+    const std::vector<TFiche> anciennes = Lieux({"A", "B", "C"});
+    std::vector<TFiche> nouvelles = Lieux({"A", "B", "C (74)"});
+    const auto comparaison = Comparer(anciennes, nouvelles);
+    for (const QList<QByteArray> &entreTemps : {QList<QByteArray>{"A", "B"}, QList<QByteArray>{"A", "B", "C", "D"}}) {
+        const std::vector<TFiche> ecrites = Lieux(entreTemps);
+        EcrireOctets(chemin, QByteArray(reinterpret_cast<const char *>(ecrites.data()), qsizetype(ecrites.size() * sizeof(TFiche))));
+        try {
+            ComparaisonImport::Relire(chemin, comparaison, nouvelles, -1);
+            QFAIL("relu sans refus");
+        } catch (const ERefusCarnet &refus) {
+            QVERIFY2(refus.Message().contains(u"a été changé par un autre programme"), qPrintable(refus.Message()));
+        }
+    }
 }
 
 // A logbook kept as the window writes it comes back from its JSON export
