@@ -651,7 +651,6 @@ std::vector<TFiche> Lieux(const QList<QByteArray> &lieux)
     return Fiches(Carnet(textes));
 }
 
-
 // Compares as a replacement does: the old entries seen as before their
 // export, the new ones as read.
 ComparaisonFiches::TComparaison Comparer(std::span<const TFiche> anciennes, std::span<const TFiche> nouvelles,
