@@ -16,6 +16,7 @@ namespace ComparaisonImport {
 ComparaisonFiches::TEmpreintes EmpreintesAvantExport(const TFiche &fiche)
 {
     ComparaisonFiches::TEmpreintes empreintes = ComparaisonFiches::Empreintes(fiche);
+    std::array<std::uint64_t, 5> autres = empreintes.Champs;
     for (std::size_t k = 0; k < LibellesChamps.size(); ++k) {
         const TLibelleChamp &libelle = LibellesChamps[k];
         const TChaine255 &champ = fiche.*libelle.Champ;
@@ -26,8 +27,10 @@ ComparaisonFiches::TEmpreintes EmpreintesAvantExport(const TFiche &fiche)
             continue;
         TChaine255 importe{};
         if (TexteImporte::Stocker(TexteChamp::Lire(champ), libelle.PlusieursLignes, importe).isEmpty())
-            empreintes.Autres[k] = ComparaisonFiches::EmpreinteTexte(importe);
+            autres[k] = ComparaisonFiches::EmpreinteTexte(importe);
     }
+    if (autres != empreintes.Champs)
+        empreintes.Autres = std::make_unique<const std::array<std::uint64_t, 5>>(autres);
     return empreintes;
 }
 

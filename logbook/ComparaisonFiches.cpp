@@ -18,7 +18,7 @@ using TPaires = std::vector<qsizetype>; // for each new entry, its old index or 
 
 bool MemeChamp(const TEmpreintes &ancienne, const TEmpreintes &nouvelle, std::size_t k)
 {
-    return nouvelle.Champs[k] == ancienne.Champs[k] || nouvelle.Champs[k] == ancienne.Autres[k];
+    return nouvelle.Champs[k] == ancienne.Champs[k] || (ancienne.Autres && nouvelle.Champs[k] == (*ancienne.Autres)[k]);
 }
 
 int Ressemblance(const TEmpreintes &ancienne, const TEmpreintes &nouvelle)
@@ -321,7 +321,7 @@ TEmpreintes Empreintes(const TFiche &fiche)
     std::size_t n = 0;
     for (std::size_t k = 0; k < LibellesChamps.size(); ++k) {
         const TChaine255 &texte = fiche.*LibellesChamps[k].Champ;
-        empreintes.Champs[k] = empreintes.Autres[k] = EmpreinteTexte(texte);
+        empreintes.Champs[k] = EmpreinteTexte(texte);
         empreintes.Vide = empreintes.Vide && texte.Octets[0] == 0;
         for (int i = 1; i <= texte.Octets[0]; ++i) {
             const std::uint8_t octet = texte.Octets[static_cast<std::size_t>(i)];

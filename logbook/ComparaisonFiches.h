@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,7 +16,7 @@
 // reads « fiche 2 supprimée », not as every entry after it changed.
 //
 // Only digests of the entries are compared, never their texts: neither
-// table needs to be held, and each side costs about 100 bytes an entry.
+// table needs to be held, and each side costs about 64 bytes an entry.
 // Entries equal at both ends are set aside first; what is left is aligned
 // by a longest common subsequence when it fits in CasesAuPlus cells, else
 // only entries found unchanged somewhere are paired (a changed entry then
@@ -33,8 +34,9 @@ struct TEmpreintes {
     // Each field's text, in LibellesChamps order.
     std::array<std::uint64_t, 5> Champs{};
     // Each field's text as another form gives it back unchanged (the
-    // import of its export): a new field equal to either did not change.
-    std::array<std::uint64_t, 5> Autres{};
+    // import of its export), for the rare entry where one differs: a new
+    // field equal to either did not change.
+    std::unique_ptr<const std::array<std::uint64_t, 5>> Autres;
     bool Vide = true;
 };
 using TEmpreintesFiches = std::vector<TEmpreintes>;
