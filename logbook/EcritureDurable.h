@@ -12,11 +12,11 @@
 #include <sys/stat.h>
 
 // The one way this program puts a file in place, whatever the file (the
-// logbook, an export, the remembered logbooks, a copy kept aside): written
-// whole under a temporary name beside it, flushed, given the replaced
-// file's owner, group and mode, renamed over it, and the folder flushed.
-// After a crash or a power cut either the old file or the whole new one is
-// there.
+// logbook, an export, the remembered logbooks, a copy kept aside, a
+// recovery copy, a backup): written whole under a temporary name beside
+// it, flushed, given the replaced file's owner, group and mode, renamed
+// over it, and the folder flushed. After a crash or a power cut either the
+// old file or the whole new one is there.
 //
 // The temporary name, ".peche.adr.gravolin-XXXXXX", is one no user file
 // has, and says whose it is.
@@ -25,9 +25,15 @@
 // one is writing.
 class TEcritureDurable {
 public:
+    enum class TSiPresent {
+        Remplacer, // the file at cible is replaced (Remplacer)
+        Garder,    // never put over a file (Poser): a recovery copy, a backup
+    };
+
     // cible: the file to replace or create, links already followed. A new
     // file gets modeNeuf; a replaced one keeps its own.
-    explicit TEcritureDurable(const QString &cible, mode_t modeNeuf = 0600);
+    explicit TEcritureDurable(const QString &cible, mode_t modeNeuf = 0600,
+                              TSiPresent siPresent = TSiPresent::Remplacer);
     ~TEcritureDurable(); // what was not put in place leaves nothing behind
     TEcritureDurable(const TEcritureDurable &) = delete;
     TEcritureDurable &operator=(const TEcritureDurable &) = delete;
@@ -52,6 +58,11 @@ public:
     // nothing: what fails after it (the folder's flush) is only told by
     // DossierSynchronise.
     TIssue Remplacer() noexcept;
+    // The same step for a writer that keeps what is there: never over a
+    // file, EEXIST when one has that name. Another name in the same folder
+    // may then be given (Recibler) and Poser tried again.
+    TIssue Poser() noexcept;
+    void Recibler(const QString &cible);
     bool DossierSynchronise() const noexcept { return DossierSynchronise_; }
     // The new file as written, for its identity before the rename.
     const struct stat &Etat() const { return Etat_; }
@@ -65,6 +76,7 @@ private:
     QByteArray Radical_;
     QByteArray Temporaire_;
     mode_t ModeNeuf_;
+    TSiPresent SiPresent_;
     std::optional<std::pair<uid_t, gid_t>> ProprietaireNeuf_;
     std::optional<struct stat> Remplace_;
     AppelsSysteme::TDescripteur Fichier_;
@@ -72,6 +84,8 @@ private:
     AppelsSysteme::TEcritureVersDisque Ecriture_{-1};
     struct stat Etat_ {};
     bool DossierSynchronise_ = false;
+
+    void Terminer() noexcept;
 };
 
 namespace EcritureDurable {

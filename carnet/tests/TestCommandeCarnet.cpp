@@ -78,6 +78,7 @@ TResultat LancerShell(const QString &script, const QString &donnees)
     Preparer(processus, donnees);
     QProcessEnvironment environnement = processus.processEnvironment();
     environnement.insert("G", GRAVOLIN_CARNET);
+    environnement.insert("F", ENREGISTREUR_FENETRE);
     processus.setProcessEnvironment(environnement);
     processus.start("bash", {"-c", script});
     return Executer(processus);
@@ -662,22 +663,35 @@ void TestCommandeCarnet::echecApresLeRenommageNEstPasUnEchec()
 }
 
 // A write killed at its rename leaves its temporary file; the next write
-// in that folder removes it.
+// in that folder removes it, whichever of the program's writers it was.
 void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante_data()
 {
     QTest::addColumn<QString>("tuee");
+    QTest::addColumn<QString>("appel");     // killed at the first one
+    QTest::addColumn<QString>("injection"); // strace's, for both runs: the file system they meet
     QTest::addColumn<QString>("suivante");
-    QTest::addColumn<QString>("dossier"); // where the leftover was
-    QTest::newRow("export") << "exporter --carnet peche.adr --sortie y.csv"
-                            << "exporter --carnet peche.adr --sortie z.csv" << ".";
-    QTest::newRow("copie avant remplacement") << "importer --remplacer --oui ajout.csv --carnet peche.adr"
-                                              << "importer --remplacer --oui ajout.csv --carnet peche.adr"
+    QTest::addColumn<QString>("dossier");   // where the leftover was
+    QTest::newRow("export") << "\"$G\" exporter --carnet peche.adr --sortie y.csv" << "rename" << ""
+                            << "\"$G\" exporter --carnet peche.adr --sortie z.csv" << ".";
+    QTest::newRow("copie avant remplacement") << "\"$G\" importer --remplacer --oui ajout.csv --carnet peche.adr"
+                                              << "rename" << ""
+                                              << "\"$G\" importer --remplacer --oui ajout.csv --carnet peche.adr"
                                               << "sauvegardes";
+    QTest::newRow("carnets retenus") << "\"$G\" verifier --carnet autre.adr" << "rename" << ""
+                                     << "\"$G\" verifier --carnet troisieme.adr" << "etat/gravolin";
+    QTest::newRow("copie de secours") << "\"$F\" secours peche.adr rapport" << "renameat2" << ""
+                                      << "\"$F\" secours peche.adr rapport" << "etat/gravolin/secours";
+    // Without hard links (a FAT drive), a backup is a copy.
+    QTest::newRow("sauvegarde copiée") << "\"$G\" importer ajout.csv --carnet peche.adr" << "renameat2"
+                                       << "-e inject=link:error=EPERM"
+                                       << "\"$G\" importer ajout.csv --carnet peche.adr" << "sauvegardes";
 }
 
 void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
 {
     QFETCH(QString, tuee);
+    QFETCH(QString, appel);
+    QFETCH(QString, injection);
     QFETCH(QString, suivante);
     QFETCH(QString, dossier);
     if (QStandardPaths::findExecutable("strace").isEmpty())
@@ -689,24 +703,30 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
     EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
     // The logbook is known: its memory is not written again.
     QCOMPARE(Lancer({"verifier", "--carnet", "peche.adr"}, donnees.path()).Statut, 0);
-    const QStringList avant = QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto contenu = [&] {
+        return QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList avant = contenu();
 
     // strace dies of the same signal as the command: the shell says so.
-    const TResultat tue = LancerShell("strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=1 \"$G\" "
-                                          + tuee + "; echo $?",
+    const TResultat tue = LancerShell(QStringLiteral("strace -f -o /dev/null -e inject=%1:signal=KILL:when=1 %2 %3; echo $?")
+                                          .arg(appel, injection, tuee),
                                       donnees.path());
-    QVERIFY2(tue.Sortie.trimmed().endsWith(QString::number(128 + SIGKILL)), qPrintable(tue.Sortie));
-    QStringList restes = QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(tue.Sortie.trimmed().endsWith(QString::number(128 + SIGKILL)), qPrintable(tue.Sortie + tue.Erreurs));
+    QStringList restes = contenu();
     for (const QString &nom : avant)
         restes.removeAll(nom);
-    // The version kept before the replacement is no leftover: only what
-    // the killed writer hid.
+    // What the killed command did put in place is no leftover (the
+    // version kept before the replacement, a backup): only what its
+    // writer hid.
     restes.removeIf([](const QString &nom) { return !nom.startsWith(u'.'); });
-    QCOMPARE(restes.size(), 1);
+    QVERIFY2(!restes.isEmpty(), qPrintable(contenu().join(u' ')));
 
-    const TResultat suite = Lancer(suivante.split(u' '), donnees.path());
+    const TResultat suite = LancerShell(injection.isEmpty() ? suivante : "strace -f -o /dev/null " + injection + ' ' + suivante,
+                                        donnees.path());
     QVERIFY2(suite.Statut == 0, qPrintable(suite.Erreurs));
-    QVERIFY2(!QFile::exists(donnees.filePath(dossier + u'/' + restes.first())), qPrintable(restes.first()));
+    for (const QString &reste : restes)
+        QVERIFY2(!QFile::exists(donnees.filePath(dossier + u'/' + reste)), qPrintable(reste));
 }
 
 // An export holds what the private logbook holds: a new one is private,
