@@ -106,6 +106,29 @@ TIssue TEcritureDurable::Ouvrir()
     return {};
 }
 
+bool TEcritureDurable::Lier(int fd)
+{
+    EcritureDurable::RetirerAbandonnes(Dossier_);
+    // The same open file as fd: its lock is the file's from the start.
+    AppelsSysteme::TDescripteur lie(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!lie.EstOuvert() || ::flock(lie.Fd(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    const QByteArray source = "/proc/self/fd/" + QByteArray::number(fd);
+    for (;;) {
+        QByteArray nom = NomAuHasard(Radical_);
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, nom.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            Temporaire_ = std::move(nom);
+            Fichier_ = std::move(lie);
+            return true;
+        }
+        if (errno != EEXIST) {
+            // fd shares the lock, and stays open after this one.
+            ::flock(lie.Fd(), LOCK_UN);
+            return false;
+        }
+    }
+}
+
 TIssue TEcritureDurable::Ecrire(const void *donnees, std::size_t taille)
 {
     return TIssue::DepuisErrno(Ecriture_.Ecrire(donnees, taille));

@@ -47,6 +47,11 @@ public:
     // another owner that this process cannot give back is refused here,
     // before anything is written.
     TIssue Ouvrir();
+    // Instead of Ouvrir and a copy: the regular file open at fd takes the
+    // hidden name as it is, a second name of it (no copy, no time, its own
+    // owner, group and mode), locked before it has that name. False where
+    // no hard link can be made (another file system, FAT): then Ouvrir.
+    bool Lier(int fd);
     int Fd() const { return Fichier_.Fd(); }
     TIssue Ecrire(const void *donnees, std::size_t taille);
     // Writes what is left to read from fd.

@@ -1474,6 +1474,12 @@ void TestCommandeCarnet::remplacementRateGardeLaVersionDuPrecedent()
     QCOMPARE(Lancer({"importer", "un.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path()).Statut, 0);
     const QString garde = donnees.filePath("sauvegardes/peche.adr.avant-remplacement.adr");
     QCOMPARE(LireOctets(garde), v1);
+    // Not a copy of the logbook: a second name of the backup that holds it.
+    const auto inode = [](const QString &chemin) {
+        struct stat etat {};
+        return ::stat(QFile::encodeName(chemin).constData(), &etat) == 0 ? etat.st_ino : ino_t(0);
+    };
+    QCOMPARE(inode(garde), inode(SauvegardesListe(donnees.filePath("sauvegardes")).value(0)));
     const QByteArray v2 = LireOctets(carnet);
     const QStringList avant = QDir(donnees.filePath("sauvegardes")).entryList(QDir::Files | QDir::Hidden);
 
