@@ -671,20 +671,22 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante_data()
     QTest::addColumn<QString>("injection"); // strace's, for both runs: the file system they meet
     QTest::addColumn<QString>("suivante");
     QTest::addColumn<QString>("dossier");   // where the leftover was
+    QTest::addColumn<QString>("ancien");    // what an earlier version's writer left there, killed
     QTest::newRow("export") << "\"$G\" exporter --carnet peche.adr --sortie y.csv" << "rename" << ""
-                            << "\"$G\" exporter --carnet peche.adr --sortie z.csv" << ".";
+                            << "\"$G\" exporter --carnet peche.adr --sortie z.csv" << "." << "";
     QTest::newRow("copie avant remplacement") << "\"$G\" importer --remplacer --oui ajout.csv --carnet peche.adr"
                                               << "rename" << ""
                                               << "\"$G\" importer --remplacer --oui ajout.csv --carnet peche.adr"
-                                              << "sauvegardes";
+                                              << "sauvegardes" << "";
     QTest::newRow("carnets retenus") << "\"$G\" verifier --carnet autre.adr" << "rename" << ""
-                                     << "\"$G\" verifier --carnet troisieme.adr" << "etat/gravolin";
+                                     << "\"$G\" verifier --carnet troisieme.adr" << "etat/gravolin"
+                                     << "carnets.tmp-4242";
     QTest::newRow("copie de secours") << "\"$F\" secours peche.adr rapport" << "renameat2" << ""
-                                      << "\"$F\" secours peche.adr rapport" << "etat/gravolin/secours";
+                                      << "\"$F\" secours peche.adr rapport" << "etat/gravolin/secours" << "";
     // Without hard links (a FAT drive), a backup is a copy.
     QTest::newRow("sauvegarde copiée") << "\"$G\" importer ajout.csv --carnet peche.adr" << "renameat2"
                                        << "-e inject=link:error=EPERM"
-                                       << "\"$G\" importer ajout.csv --carnet peche.adr" << "sauvegardes";
+                                       << "\"$G\" importer ajout.csv --carnet peche.adr" << "sauvegardes" << "";
 }
 
 void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
@@ -694,6 +696,7 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
     QFETCH(QString, injection);
     QFETCH(QString, suivante);
     QFETCH(QString, dossier);
+    QFETCH(QString, ancien);
     if (QStandardPaths::findExecutable("strace").isEmpty())
         QSKIP("strace n'est pas installé");
     QTemporaryDir donnees;
@@ -721,6 +724,10 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
     // writer hid.
     restes.removeIf([](const QString &nom) { return !nom.startsWith(u'.'); });
     QVERIFY2(!restes.isEmpty(), qPrintable(contenu().join(u' ')));
+    if (!ancien.isEmpty()) {
+        EcrireOctets(donnees.filePath(dossier + u'/' + ancien), "1 1280 /ailleurs/peche.adr\n");
+        restes << ancien;
+    }
 
     const TResultat suite = LancerShell(injection.isEmpty() ? suivante : "strace -f -o /dev/null " + injection + ' ' + suivante,
                                         donnees.path());
