@@ -47,20 +47,6 @@ QList<TLieu> Lieux()
             {QDir::tempPath(), QStringLiteral("gravolin-secours-")}};
 }
 
-// debut then fin, whole and flushed under the writer's hidden name, ready
-// to take their own.
-TIssue EcrireAPart(TEcritureDurable &fichier, QByteArrayView debut, QByteArrayView fin = {})
-{
-    TIssue issue = fichier.Ouvrir();
-    if (issue.Reussie())
-        issue = fichier.Ecrire(debut.data(), static_cast<std::size_t>(debut.size()));
-    if (issue.Reussie())
-        issue = fichier.Ecrire(fin.data(), static_cast<std::size_t>(fin.size()));
-    if (issue.Reussie())
-        issue = fichier.Preparer();
-    return issue;
-}
-
 QByteArray Origine(const QString &carnet, const TCopie &base)
 {
     return CleCarnet + QFile::encodeName(carnet).toPercentEncoding("/") + '\n'
@@ -156,12 +142,12 @@ QString EcrireDans(const TLieu &lieu, const TIdentiteCarnet &carnet, std::span<c
     constexpr auto Garder = TEcritureDurable::TSiPresent::Garder;
     TEcritureDurable copie(nom(1), 0600, Garder);
     const QByteArrayView octets(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes()));
-    if (!EcrireAPart(copie, octets, reste).Reussie())
+    if (!copie.PreparerAvec({octets, reste}).Reussie())
         return {};
     // Without its companion, a copy is still the user's to find, but it
     // would not be offered back: both are ready before either takes its name.
     TEcritureDurable origine(nom(1) + SuffixeOrigine, 0600, Garder);
-    const bool origineEcrite = EcrireAPart(origine, Origine(carnet.Chemin(), base)).Reussie();
+    const bool origineEcrite = origine.PreparerAvec({Origine(carnet.Chemin(), base)}).Reussie();
     // The first free name: never over another file.
     for (int rang = 1;; ++rang) {
         const QString chemin = nom(rang);

@@ -167,6 +167,15 @@ TIssue TEcritureDurable::Preparer()
     return {};
 }
 
+TIssue TEcritureDurable::PreparerAvec(std::initializer_list<QByteArrayView> morceaux)
+{
+    TIssue issue = Ouvrir();
+    for (const QByteArrayView morceau : morceaux)
+        if (issue.Reussie())
+            issue = Ecrire(morceau.data(), std::size_t(morceau.size()));
+    return issue.Reussie() ? Preparer() : issue;
+}
+
 TIssue TEcritureDurable::Remplacer() noexcept
 {
     if (::rename(Temporaire_.constData(), Cible_.constData()) != 0)

@@ -4,9 +4,11 @@
 #include "IssueFichier.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <sys/stat.h>
@@ -59,6 +61,9 @@ public:
     // Everything that can fail before the file takes its place: flushed,
     // owner and mode given, named, the folder opened for its own flush.
     TIssue Preparer();
+    // Ouvrir, the pieces written one after the other, Preparer: a file
+    // made whole in memory.
+    TIssue PreparerAvec(std::initializer_list<QByteArrayView> morceaux);
     // The one step that replaces the file. Allocates nothing and throws
     // nothing: what fails after it (the folder's flush) is only told by
     // DossierSynchronise.

@@ -156,7 +156,7 @@ int Copier(const QString &carnet, const QString &chemin)
         issue = copie.Preparer();
     if (issue.Reussie())
         issue = copie.Poser();
-    return issue.Genre == TIssue::ProprietaireNonRendu ? EPERM : issue.Errno;
+    return issue.Errno;
 }
 
 // The backup that already holds the logbook: the same file (a save that

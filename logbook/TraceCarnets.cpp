@@ -240,11 +240,7 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille,
         RetirerAnciensRestes();
         // A crash or a power cut leaves the old list whole.
         TEcritureDurable ecriture(Fichier());
-        TIssue issue = ecriture.Ouvrir();
-        if (issue.Reussie())
-            issue = ecriture.Ecrire(contenu.constData(), std::size_t(contenu.size()));
-        if (issue.Reussie())
-            issue = ecriture.Preparer();
+        TIssue issue = ecriture.PreparerAvec({contenu});
         if (issue.Reussie())
             issue = ecriture.Remplacer();
         if (!issue.Reussie())
