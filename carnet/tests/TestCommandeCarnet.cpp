@@ -161,6 +161,8 @@ private slots:
     void echecApresLeRenommageNEstPasUnEchec();
     void ecritureTueeNettoyeeParLaSuivante_data();
     void ecritureTueeNettoyeeParLaSuivante();
+    void copieDeSecoursJamaisParDessus_data();
+    void copieDeSecoursJamaisParDessus();
     void exportPriveOuDroitsGardes_data();
     void exportPriveOuDroitsGardes();
     void ajoutPlusGrandQueLaMemoire();
@@ -734,6 +736,49 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
     QVERIFY2(suite.Statut == 0, qPrintable(suite.Erreurs));
     for (const QString &reste : restes)
         QVERIFY2(!QFile::exists(donnees.filePath(dossier + u'/' + reste)), qPrintable(reste));
+}
+
+// A recovery copy takes the first free name, with its companion, and
+// leaves nothing else; where the file system refuses an exclusive rename,
+// a link then the removal do the same.
+void TestCommandeCarnet::copieDeSecoursJamaisParDessus_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::newRow("renommage exclusif") << "";
+    QTest::newRow("renommage exclusif refusé") << "-e inject=renameat2:error=EINVAL";
+}
+
+void TestCommandeCarnet::copieDeSecoursJamaisParDessus()
+{
+    QFETCH(QString, injection);
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("strace n'est pas installé");
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("peche.adr"), FicheAccentuee());
+    const QDir secours(donnees.filePath("etat/gravolin/secours"));
+    QVERIFY(secours.mkpath("."));
+    // The names of this second and the next few are taken.
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    QStringList prises;
+    for (int s = 0; s < 5; ++s) {
+        prises << secours.filePath("peche.adr." + maintenant.addSecs(s).toString("yyyy-MM-dd-HHmmss") + ".adr");
+        EcrireOctets(prises.last(), "à moi");
+    }
+
+    const TResultat resultat =
+        LancerShell("mkdir tmp && TMPDIR=\"$PWD/tmp\" strace -f -o /dev/null " + injection + " \"$F\" secours peche.adr rapport",
+                    donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    const QString rapport = QString::fromUtf8(LireOctets(donnees.filePath("rapport"))).trimmed();
+    QVERIFY2(rapport.startsWith("secours ") && rapport.endsWith("-2.adr"), qPrintable(rapport));
+    const QString copie = QFileInfo(rapport.mid(8)).fileName();
+    for (const QString &prise : prises)
+        QCOMPARE(LireOctets(prise), QByteArray("à moi"));
+    QStringList attendus{copie, copie + ".origine"};
+    for (const QString &prise : prises)
+        attendus << QFileInfo(prise).fileName();
+    attendus.sort();
+    QCOMPARE(secours.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), attendus);
 }
 
 // An export holds what the private logbook holds: a new one is private,
