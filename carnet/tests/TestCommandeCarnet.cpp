@@ -84,6 +84,10 @@ TResultat LancerShell(const QString &script, const QString &donnees)
     return Executer(processus);
 }
 
+// LeakSanitizer stops the world with ptrace, which strace holds: the leak
+// checks are the other tests' job.
+const QString SousStrace = QStringLiteral("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o /dev/null ");
+
 QByteArray FicheAccentuee()
 {
     return FicheBrute({"15/06/2026", "0,4", "Br\xe8me\r\nGardon", "\xc9tang; nord", "Orage \x80"});
@@ -714,7 +718,7 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
     const QStringList avant = contenu();
 
     // strace dies of the same signal as the command: the shell says so.
-    const TResultat tue = LancerShell(QStringLiteral("strace -f -o /dev/null -e inject=%1:signal=KILL:when=1 %2 %3; echo $?")
+    const TResultat tue = LancerShell(SousStrace + QStringLiteral("-e inject=%1:signal=KILL:when=1 %2 %3; echo $?")
                                           .arg(appel, injection, tuee),
                                       donnees.path());
     QVERIFY2(tue.Sortie.trimmed().endsWith(QString::number(128 + SIGKILL)), qPrintable(tue.Sortie + tue.Erreurs));
@@ -731,7 +735,7 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
         restes << ancien;
     }
 
-    const TResultat suite = LancerShell(injection.isEmpty() ? suivante : "strace -f -o /dev/null " + injection + ' ' + suivante,
+    const TResultat suite = LancerShell(injection.isEmpty() ? suivante : SousStrace + injection + ' ' + suivante,
                                         donnees.path());
     QVERIFY2(suite.Statut == 0, qPrintable(suite.Erreurs));
     for (const QString &reste : restes)
@@ -766,7 +770,7 @@ void TestCommandeCarnet::copieDeSecoursJamaisParDessus()
     }
 
     const TResultat resultat =
-        LancerShell("mkdir tmp && TMPDIR=\"$PWD/tmp\" strace -f -o /dev/null " + injection + " \"$F\" secours peche.adr rapport",
+        LancerShell("mkdir tmp && TMPDIR=\"$PWD/tmp\" " + SousStrace + injection + " \"$F\" secours peche.adr rapport",
                     donnees.path());
     QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
     const QString rapport = QString::fromUtf8(LireOctets(donnees.filePath("rapport"))).trimmed();
