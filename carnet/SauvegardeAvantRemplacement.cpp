@@ -38,13 +38,16 @@ TGarde::TGarde(const QString &carnet, const QString &gardee)
         refuserSi(TIssue::DepuisErrno(errno != 0 ? errno : EIO));
     // Made for the logbook's owner, whoever replaces it.
     refuserSi(TIssue::DepuisErrno(AppelsSysteme::CreerDossiersDe(dossier, etat)));
-    // Written whole and flushed now, put in place only by Poser(): the
-    // writer's hidden name is one the next write in the folder clears if
-    // this one is killed.
+    // Ready now, put in place only by Poser(): the writer's hidden name is
+    // one the next write in the folder clears if this one is killed. A
+    // second name of the backup where the file system allows it, else a
+    // copy written whole and flushed.
     Ecriture_ = std::make_unique<TEcritureDurable>(Garde_);
-    Ecriture_->DonnerA(etat.st_uid, etat.st_gid);
-    refuserSi(Ecriture_->Ouvrir());
-    refuserSi(Ecriture_->Copier(source.Fd()));
+    if (!Ecriture_->Lier(source.Fd())) {
+        Ecriture_->DonnerA(etat.st_uid, etat.st_gid);
+        refuserSi(Ecriture_->Ouvrir());
+        refuserSi(Ecriture_->Copier(source.Fd()));
+    }
     refuserSi(Ecriture_->Preparer());
 }
 

@@ -91,16 +91,6 @@ int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu)
     return 0;
 }
 
-int SynchroniserDossier(const QString &dossier)
-{
-    TDescripteur fd(::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.EstOuvert())
-        return errno;
-    if (::fsync(fd.Fd()) != 0 && errno != EINVAL)
-        return errno;
-    return 0;
-}
-
 int CreerDossiers(const QString &dossier)
 {
     const QByteArray chemin = QFile::encodeName(dossier);

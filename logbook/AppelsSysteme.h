@@ -66,10 +66,6 @@ TDescripteur OuvrirFichierOrdinaire(const QByteArray &nom, struct stat &etat, in
 // Reads up to taille bytes; lu says how many came before the end of the file.
 int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu);
 
-// Makes renames and links in a folder survive a power cut. File systems
-// that cannot sync a folder (EINVAL) keep them anyway.
-int SynchroniserDossier(const QString &dossier);
-
 // Makes dossier and the folders above it that are missing, each private
 // to the user (0700), as the XDG rules ask for the folders a program makes.
 int CreerDossiers(const QString &dossier);

@@ -1,6 +1,7 @@
 #include "CopieSecours.h"
 
 #include "AppelsSysteme.h"
+#include "EcritureDurable.h"
 #include "IdentiteCarnet.h"
 #include "NomsHorodates.h"
 #include "TraceCarnets.h"
@@ -44,15 +45,6 @@ QList<TLieu> Lieux()
 {
     return {{TraceCarnets::DossierEtat() + QStringLiteral("/secours"), QString()},
             {QDir::tempPath(), QStringLiteral("gravolin-secours-")}};
-}
-
-// Writes debut then fin to the new file fd, flushed to disk, and closes
-// it: false on any failure.
-bool EcrireSurDisque(AppelsSysteme::TDescripteur &fd, QByteArrayView debut, QByteArrayView fin = {})
-{
-    return AppelsSysteme::EcrireTout(fd.Fd(), debut.data(), static_cast<std::size_t>(debut.size())) == 0
-        && AppelsSysteme::EcrireTout(fd.Fd(), fin.data(), static_cast<std::size_t>(fin.size())) == 0
-        && ::fsync(fd.Fd()) == 0 && fd.Fermer() == 0;
 }
 
 QByteArray Origine(const QString &carnet, const TCopie &base)
@@ -142,25 +134,35 @@ QString EcrireDans(const TLieu &lieu, const TIdentiteCarnet &carnet, std::span<c
 {
     if (AppelsSysteme::CreerDossiers(lieu.Dossier) != 0)
         return {};
-    QString chemin;
     // Dated by the C library alone: this also runs from exit()'s handlers.
-    AppelsSysteme::TDescripteur fd(
-        NomsHorodates::CreerHorodate(lieu.Dossier, lieu.Prefixe + carnet.Radical(), std::time(nullptr), chemin));
-    if (!fd.EstOuvert())
-        return {};
+    const std::time_t quand = std::time(nullptr);
+    const auto nom = [&](int rang) {
+        return lieu.Dossier + QLatin1Char('/') + NomsHorodates::NomHorodate(lieu.Prefixe + carnet.Radical(), quand, rang);
+    };
+    constexpr auto Garder = TEcritureDurable::TSiPresent::Garder;
+    TEcritureDurable copie(nom(1), 0600, Garder);
     const QByteArrayView octets(reinterpret_cast<const char *>(fiches.data()), qsizetype(fiches.size_bytes()));
-    if (!EcrireSurDisque(fd, octets, reste)) {
-        ::unlink(QFile::encodeName(chemin).constData());
+    if (!copie.PreparerAvec({octets, reste}).Reussie())
         return {};
-    }
     // Without its companion, a copy is still the user's to find, but it
-    // would not be offered back.
-    const QByteArray companion = QFile::encodeName(chemin + SuffixeOrigine);
-    AppelsSysteme::TDescripteur origine(::open(companion.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (origine.EstOuvert() && !EcrireSurDisque(origine, Origine(carnet.Chemin(), base)))
-        ::unlink(companion.constData());
-    AppelsSysteme::SynchroniserDossier(lieu.Dossier);
-    return chemin;
+    // would not be offered back: both are ready before either takes its name.
+    TEcritureDurable origine(nom(1) + SuffixeOrigine, 0600, Garder);
+    const bool origineEcrite = origine.PreparerAvec({Origine(carnet.Chemin(), base)}).Reussie();
+    // The first free name: never over another file.
+    for (int rang = 1;; ++rang) {
+        const QString chemin = nom(rang);
+        copie.Recibler(chemin);
+        if (const TIssue issue = copie.Poser(); !issue.Reussie()) {
+            if (issue.Errno == EEXIST)
+                continue;
+            return {};
+        }
+        if (origineEcrite) {
+            origine.Recibler(chemin + SuffixeOrigine);
+            static_cast<void>(origine.Poser());
+        }
+        return chemin;
+    }
 }
 
 }

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,9 +42,10 @@ QByteArray NomAuHasard(const QByteArray &radical)
 
 }
 
-TEcritureDurable::TEcritureDurable(const QString &cible, mode_t modeNeuf)
+TEcritureDurable::TEcritureDurable(const QString &cible, mode_t modeNeuf, TSiPresent siPresent)
     : Cible_(QFile::encodeName(cible)), Dossier_(QFile::encodeName(QFileInfo(cible).absolutePath())),
-      Radical_(Dossier_ + "/." + QFile::encodeName(QFileInfo(cible).fileName()) + Marque), ModeNeuf_(modeNeuf)
+      Radical_(Dossier_ + "/." + QFile::encodeName(QFileInfo(cible).fileName()) + Marque), ModeNeuf_(modeNeuf),
+      SiPresent_(siPresent)
 {
 }
 
@@ -62,7 +64,9 @@ TIssue TEcritureDurable::Ouvrir()
 {
     EcritureDurable::RetirerAbandonnes(Dossier_);
     struct stat etat {};
-    if (::stat(Cible_.constData(), &etat) == 0) {
+    if (SiPresent_ == TSiPresent::Garder) {
+        // Nothing there is taken over, not even its owner or mode.
+    } else if (::stat(Cible_.constData(), &etat) == 0) {
         if (S_ISREG(etat.st_mode))
             Remplace_ = etat;
     } else if (errno != ENOENT) {
@@ -100,6 +104,29 @@ TIssue TEcritureDurable::Ouvrir()
         return TIssue::DepuisErrno(errno);
     Ecriture_ = AppelsSysteme::TEcritureVersDisque(Fichier_.Fd());
     return {};
+}
+
+bool TEcritureDurable::Lier(int fd)
+{
+    EcritureDurable::RetirerAbandonnes(Dossier_);
+    // The same open file as fd: its lock is the file's from the start.
+    AppelsSysteme::TDescripteur lie(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!lie.EstOuvert() || ::flock(lie.Fd(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    const QByteArray source = "/proc/self/fd/" + QByteArray::number(fd);
+    for (;;) {
+        QByteArray nom = NomAuHasard(Radical_);
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, nom.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            Temporaire_ = std::move(nom);
+            Fichier_ = std::move(lie);
+            return true;
+        }
+        if (errno != EEXIST) {
+            // fd shares the lock, and stays open after this one.
+            ::flock(lie.Fd(), LOCK_UN);
+            return false;
+        }
+    }
 }
 
 TIssue TEcritureDurable::Ecrire(const void *donnees, std::size_t taille)
@@ -140,15 +167,50 @@ TIssue TEcritureDurable::Preparer()
     return {};
 }
 
+TIssue TEcritureDurable::PreparerAvec(std::initializer_list<QByteArrayView> morceaux)
+{
+    TIssue issue = Ouvrir();
+    for (const QByteArrayView morceau : morceaux)
+        if (issue.Reussie())
+            issue = Ecrire(morceau.data(), std::size_t(morceau.size()));
+    return issue.Reussie() ? Preparer() : issue;
+}
+
 TIssue TEcritureDurable::Remplacer() noexcept
 {
     if (::rename(Temporaire_.constData(), Cible_.constData()) != 0)
         return TIssue::DepuisErrno(errno);
+    Terminer();
+    return {};
+}
+
+TIssue TEcritureDurable::Poser() noexcept
+{
+    if (::renameat2(AT_FDCWD, Temporaire_.constData(), AT_FDCWD, Cible_.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return TIssue::DepuisErrno(errno);
+        // Where the file system cannot (some network ones), a link then
+        // the removal: a writer killed in between leaves a second name,
+        // which the next write in the folder removes as any leftover.
+        if (::link(Temporaire_.constData(), Cible_.constData()) != 0)
+            return TIssue::DepuisErrno(errno);
+        ::unlink(Temporaire_.constData());
+    }
+    Terminer();
+    return {};
+}
+
+void TEcritureDurable::Recibler(const QString &cible)
+{
+    Cible_ = QFile::encodeName(cible);
+}
+
+void TEcritureDurable::Terminer() noexcept
+{
     Temporaire_.clear();
     DossierSynchronise_ = FdDossier_.EstOuvert() && (::fsync(FdDossier_.Fd()) == 0 || errno == EINVAL);
     // The lock goes with the descriptor, once the name it guarded is gone.
     static_cast<void>(Fichier_.Fermer());
-    return {};
 }
 
 namespace EcritureDurable {

@@ -1,10 +1,6 @@
 #include "NomsHorodates.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <ctime>
 
 namespace NomsHorodates {
 
@@ -23,18 +19,6 @@ QString NomHorodate(const QString &radical, std::time_t quand, int rang)
     if (rang > 1)
         nom += QLatin1Char('-') + QString::number(rang);
     return nom + QLatin1String(".adr");
-}
-
-int CreerHorodate(const QString &dossier, const QString &radical, std::time_t quand, QString &chemin)
-{
-    for (int rang = 1;; ++rang) {
-        chemin = dossier + QLatin1Char('/') + NomHorodate(radical, quand, rang);
-        const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            return -errno;
-    }
 }
 
 }

@@ -16,9 +16,4 @@ QString Horodatage(std::time_t quand);
 // radical + "AAAA-MM-JJ-HHMMSS.adr", or with "-rang" before ".adr" from rang 2.
 QString NomHorodate(const QString &radical, std::time_t quand, int rang);
 
-// Creates a file that did not exist in dossier, named after NomHorodate
-// with the first free rank (never an existing file), mode 0600. Returns
-// the descriptor, or -errno; chemin receives the path.
-int CreerHorodate(const QString &dossier, const QString &radical, std::time_t quand, QString &chemin);
-
 }

@@ -1,6 +1,7 @@
 #include "SauvegardesCarnet.h"
 
 #include "AppelsSysteme.h"
+#include "EcritureDurable.h"
 #include "FichierFiches.h"
 #include "IdentiteCarnet.h"
 #include "NomsHorodates.h"
@@ -145,33 +146,17 @@ int Copier(const QString &carnet, const QString &chemin)
     const AppelsSysteme::TDescripteur source = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(carnet), etat);
     if (!source.EstOuvert())
         return errno != 0 ? errno : EIO;
-    const QByteArray nom = QFile::encodeName(chemin);
-    AppelsSysteme::TDescripteur copie(::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!copie.EstOuvert())
-        return errno;
+    TEcritureDurable copie(chemin, 0600, TEcritureDurable::TSiPresent::Garder);
     // The logbook's owner's, whoever saves it.
-    if ((etat.st_uid != ::geteuid() || etat.st_gid != ::getegid()) && ::fchown(copie.Fd(), etat.st_uid, etat.st_gid) != 0) {
-        const int erreur = errno;
-        ::unlink(nom.constData());
-        return erreur;
-    }
-    std::vector<char> tampon(std::size_t(1) << 20);
-    int erreur = 0;
-    for (;;) {
-        std::size_t lu = 0;
-        if ((erreur = AppelsSysteme::LireTout(source.Fd(), tampon.data(), tampon.size(), lu)) != 0)
-            break;
-        if (lu == 0) {
-            if ((erreur = copie.Fermer()) == 0)
-                return 0;
-            break;
-        }
-        if ((erreur = AppelsSysteme::EcrireTout(copie.Fd(), tampon.data(), lu)) != 0)
-            break;
-    }
-    // Half a backup would be taken for a whole one.
-    ::unlink(nom.constData());
-    return erreur;
+    copie.DonnerA(etat.st_uid, etat.st_gid);
+    TIssue issue = copie.Ouvrir();
+    if (issue.Reussie())
+        issue = copie.Copier(source.Fd());
+    if (issue.Reussie())
+        issue = copie.Preparer();
+    if (issue.Reussie())
+        issue = copie.Poser();
+    return issue.Errno;
 }
 
 // The backup that already holds the logbook: the same file (a save that

@@ -3,6 +3,8 @@
 #include "AppelsSysteme.h"
 #include "CheminFichier.h"
 #include "ECarnetIntrouvable.h"
+#include "EInOutError.h"
+#include "EcritureDurable.h"
 #include "IdentiteCarnet.h"
 #include "TexteErreurSysteme.h"
 
@@ -14,6 +16,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -176,6 +180,27 @@ private:
     int Erreur_ = 0;
 };
 
+// Earlier versions wrote the list aside as "carnets.tmp-PID" under the
+// same lock: one still there, the lock held, was left by a killed writer.
+void RetirerAnciensRestes() noexcept
+{
+    DIR *liste = ::opendir(QFile::encodeName(DossierEtat()).constData());
+    if (!liste)
+        return;
+    constexpr char Ancien[] = "carnets.tmp-";
+    const int fdDossier = ::dirfd(liste);
+    while (const dirent *entree = ::readdir(liste)) {
+        const char *pid = entree->d_name + sizeof Ancien - 1;
+        struct stat etat {};
+        if (std::strncmp(entree->d_name, Ancien, sizeof Ancien - 1) == 0 && *pid
+            && std::strspn(pid, "0123456789") == std::strlen(pid)
+            && ::fstatat(fdDossier, entree->d_name, &etat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(etat.st_mode)
+            && etat.st_uid == ::geteuid())
+            ::unlinkat(fdDossier, entree->d_name, 0);
+    }
+    ::closedir(liste);
+}
+
 // Never fails the caller: a list that cannot be kept is told, and the
 // missing-logbook question is then asked of every missing logbook.
 // resteDit: the trailing bytes just told, else those told before are kept.
@@ -212,29 +237,14 @@ void Noter(const QString &carnet, std::int64_t fiches, std::int64_t taille,
         for (const QByteArray &ligne : *lignes)
             if (!ligne.isEmpty() && !EstDe(ligne, cle) && ++gardees <= NombreRetenus)
                 contenu += ligne + '\n';
-        // Written aside, flushed, then renamed: a crash or a power cut
-        // leaves the old list whole.
-        const QByteArray cible = QFile::encodeName(Fichier());
-        const QByteArray temporaire = cible + ".tmp-" + QByteArray::number(::getpid());
-        AppelsSysteme::TDescripteur fd(
-            ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.EstOuvert()) {
-            Signaler(TexteErreurSysteme(errno));
-            return;
-        }
-        int erreur = AppelsSysteme::EcrireTout(fd.Fd(), contenu.constData(), std::size_t(contenu.size()));
-        if (erreur == 0 && ::fsync(fd.Fd()) != 0)
-            erreur = errno;
-        if (erreur == 0)
-            erreur = fd.Fermer();
-        if (erreur == 0 && ::rename(temporaire.constData(), cible.constData()) != 0)
-            erreur = errno;
-        if (erreur != 0) {
-            ::unlink(temporaire.constData());
-            Signaler(TexteErreurSysteme(erreur));
-            return;
-        }
-        AppelsSysteme::SynchroniserDossier(DossierEtat());
+        RetirerAnciensRestes();
+        // A crash or a power cut leaves the old list whole.
+        TEcritureDurable ecriture(Fichier());
+        TIssue issue = ecriture.PreparerAvec({contenu});
+        if (issue.Reussie())
+            issue = ecriture.Remplacer();
+        if (!issue.Reussie())
+            Signaler(TexteErreurSysteme(EInOutError::Depuis(issue)));
     } catch (...) {
         Signaler(QStringLiteral("mémoire insuffisante"));
     }

@@ -74,10 +74,15 @@ TResultat LancerShell(const QString &script, const QString &donnees)
     Preparer(processus, donnees);
     QProcessEnvironment environnement = processus.processEnvironment();
     environnement.insert("G", GRAVOLIN_CARNET);
+    environnement.insert("F", ENREGISTREUR_FENETRE);
     processus.setProcessEnvironment(environnement);
     processus.start("bash", {"-c", script});
     return Executer(processus);
 }
+
+// LeakSanitizer stops the world with ptrace, which strace holds: the leak
+// checks are the other tests' job.
+const QString SousStrace = QStringLiteral("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o /dev/null ");
 
 QByteArray FicheAccentuee()
 {
@@ -156,6 +161,8 @@ private slots:
     void echecApresLeRenommageNEstPasUnEchec();
     void ecritureTueeNettoyeeParLaSuivante_data();
     void ecritureTueeNettoyeeParLaSuivante();
+    void copieDeSecoursJamaisParDessus_data();
+    void copieDeSecoursJamaisParDessus();
     void exportPriveOuDroitsGardes_data();
     void exportPriveOuDroitsGardes();
     void ajoutPlusGrandQueLaMemoire();
@@ -659,24 +666,40 @@ void TestCommandeCarnet::echecApresLeRenommageNEstPasUnEchec()
 }
 
 // A write killed at its rename leaves its temporary file; the next write
-// in that folder removes it.
+// in that folder removes it, whichever of the program's writers it was.
 void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante_data()
 {
     QTest::addColumn<QString>("tuee");
+    QTest::addColumn<QString>("appel");     // killed at the first one
+    QTest::addColumn<QString>("injection"); // strace's, for both runs: the file system they meet
     QTest::addColumn<QString>("suivante");
-    QTest::addColumn<QString>("dossier"); // where the leftover was
-    QTest::newRow("export") << "exporter --carnet peche.adr --sortie y.csv"
-                            << "exporter --carnet peche.adr --sortie z.csv" << ".";
-    QTest::newRow("copie avant remplacement") << "importer --remplacer --oui ajout.csv --carnet peche.adr"
-                                              << "importer --remplacer --oui ajout.csv --carnet peche.adr"
-                                              << "sauvegardes";
+    QTest::addColumn<QString>("dossier");   // where the leftover was
+    QTest::addColumn<QString>("ancien");    // what an earlier version's writer left there, killed
+    QTest::newRow("export") << "\"$G\" exporter --carnet peche.adr --sortie y.csv" << "rename" << ""
+                            << "\"$G\" exporter --carnet peche.adr --sortie z.csv" << "." << "";
+    QTest::newRow("copie avant remplacement") << "\"$G\" importer --remplacer --oui ajout.csv --carnet peche.adr"
+                                              << "rename" << ""
+                                              << "\"$G\" importer --remplacer --oui ajout.csv --carnet peche.adr"
+                                              << "sauvegardes" << "";
+    QTest::newRow("carnets retenus") << "\"$G\" verifier --carnet autre.adr" << "rename" << ""
+                                     << "\"$G\" verifier --carnet troisieme.adr" << "etat/gravolin"
+                                     << "carnets.tmp-4242";
+    QTest::newRow("copie de secours") << "\"$F\" secours peche.adr rapport" << "renameat2" << ""
+                                      << "\"$F\" secours peche.adr rapport" << "etat/gravolin/secours" << "";
+    // Without hard links (a FAT drive), a backup is a copy.
+    QTest::newRow("sauvegarde copiée") << "\"$G\" importer ajout.csv --carnet peche.adr" << "renameat2"
+                                       << "-e inject=link:error=EPERM"
+                                       << "\"$G\" importer ajout.csv --carnet peche.adr" << "sauvegardes" << "";
 }
 
 void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
 {
     QFETCH(QString, tuee);
+    QFETCH(QString, appel);
+    QFETCH(QString, injection);
     QFETCH(QString, suivante);
     QFETCH(QString, dossier);
+    QFETCH(QString, ancien);
     if (QStandardPaths::findExecutable("strace").isEmpty())
         QSKIP("strace n'est pas installé");
     QTemporaryDir donnees;
@@ -686,24 +709,77 @@ void TestCommandeCarnet::ecritureTueeNettoyeeParLaSuivante()
     EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + "17/06;;;Mer;\r\n");
     // The logbook is known: its memory is not written again.
     QCOMPARE(Lancer({"verifier", "--carnet", "peche.adr"}, donnees.path()).Statut, 0);
-    const QStringList avant = QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto contenu = [&] {
+        return QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList avant = contenu();
 
     // strace dies of the same signal as the command: the shell says so.
-    const TResultat tue = LancerShell("strace -f -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=1 \"$G\" "
-                                          + tuee + "; echo $?",
+    const TResultat tue = LancerShell(SousStrace + QStringLiteral("-e inject=%1:signal=KILL:when=1 %2 %3; echo $?")
+                                          .arg(appel, injection, tuee),
                                       donnees.path());
-    QVERIFY2(tue.Sortie.trimmed().endsWith(QString::number(128 + SIGKILL)), qPrintable(tue.Sortie));
-    QStringList restes = QDir(donnees.filePath(dossier)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(tue.Sortie.trimmed().endsWith(QString::number(128 + SIGKILL)), qPrintable(tue.Sortie + tue.Erreurs));
+    QStringList restes = contenu();
     for (const QString &nom : avant)
         restes.removeAll(nom);
-    // The version kept before the replacement is no leftover: only what
-    // the killed writer hid.
+    // What the killed command did put in place is no leftover (the
+    // version kept before the replacement, a backup): only what its
+    // writer hid.
     restes.removeIf([](const QString &nom) { return !nom.startsWith(u'.'); });
-    QCOMPARE(restes.size(), 1);
+    QVERIFY2(!restes.isEmpty(), qPrintable(contenu().join(u' ')));
+    if (!ancien.isEmpty()) {
+        EcrireOctets(donnees.filePath(dossier + u'/' + ancien), "1 1280 /ailleurs/peche.adr\n");
+        restes << ancien;
+    }
 
-    const TResultat suite = Lancer(suivante.split(u' '), donnees.path());
+    const TResultat suite = LancerShell(injection.isEmpty() ? suivante : SousStrace + injection + ' ' + suivante,
+                                        donnees.path());
     QVERIFY2(suite.Statut == 0, qPrintable(suite.Erreurs));
-    QVERIFY2(!QFile::exists(donnees.filePath(dossier + u'/' + restes.first())), qPrintable(restes.first()));
+    for (const QString &reste : restes)
+        QVERIFY2(!QFile::exists(donnees.filePath(dossier + u'/' + reste)), qPrintable(reste));
+}
+
+// A recovery copy takes the first free name, with its companion, and
+// leaves nothing else; where the file system refuses an exclusive rename,
+// a link then the removal do the same.
+void TestCommandeCarnet::copieDeSecoursJamaisParDessus_data()
+{
+    QTest::addColumn<QString>("injection");
+    QTest::newRow("renommage exclusif") << "";
+    QTest::newRow("renommage exclusif refusé") << "-e inject=renameat2:error=EINVAL";
+}
+
+void TestCommandeCarnet::copieDeSecoursJamaisParDessus()
+{
+    QFETCH(QString, injection);
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("strace n'est pas installé");
+    QTemporaryDir donnees;
+    EcrireOctets(donnees.filePath("peche.adr"), FicheAccentuee());
+    const QDir secours(donnees.filePath("etat/gravolin/secours"));
+    QVERIFY(secours.mkpath("."));
+    // The names of this second and the next few are taken.
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    QStringList prises;
+    for (int s = 0; s < 5; ++s) {
+        prises << secours.filePath("peche.adr." + maintenant.addSecs(s).toString("yyyy-MM-dd-HHmmss") + ".adr");
+        EcrireOctets(prises.last(), "à moi");
+    }
+
+    const TResultat resultat =
+        LancerShell("mkdir tmp && TMPDIR=\"$PWD/tmp\" " + SousStrace + injection + " \"$F\" secours peche.adr rapport",
+                    donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    const QString rapport = QString::fromUtf8(LireOctets(donnees.filePath("rapport"))).trimmed();
+    QVERIFY2(rapport.startsWith("secours ") && rapport.endsWith("-2.adr"), qPrintable(rapport));
+    const QString copie = QFileInfo(rapport.mid(8)).fileName();
+    for (const QString &prise : prises)
+        QCOMPARE(LireOctets(prise), QByteArray("à moi"));
+    QStringList attendus{copie, copie + ".origine"};
+    for (const QString &prise : prises)
+        attendus << QFileInfo(prise).fileName();
+    attendus.sort();
+    QCOMPARE(secours.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), attendus);
 }
 
 // An export holds what the private logbook holds: a new one is private,
@@ -1491,6 +1567,12 @@ void TestCommandeCarnet::remplacementRateGardeLaVersionDuPrecedent()
     QCOMPARE(Lancer({"importer", "un.csv", "--carnet", carnet, "--remplacer", "--oui"}, donnees.path()).Statut, 0);
     const QString garde = donnees.filePath("sauvegardes/peche.adr.avant-remplacement.adr");
     QCOMPARE(LireOctets(garde), v1);
+    // Not a copy of the logbook: a second name of the backup that holds it.
+    const auto inode = [](const QString &chemin) {
+        struct stat etat {};
+        return ::stat(QFile::encodeName(chemin).constData(), &etat) == 0 ? etat.st_ino : ino_t(0);
+    };
+    QCOMPARE(inode(garde), inode(SauvegardesListe(donnees.filePath("sauvegardes")).value(0)));
     const QByteArray v2 = LireOctets(carnet);
     const QStringList avant = QDir(donnees.filePath("sauvegardes")).entryList(QDir::Files | QDir::Hidden);
 
