@@ -15,8 +15,8 @@
 #include "OdsCarnet.h"
 #include "XlsxCarnet.h"
 #include "RechercheCarnet.h"
+#include "RefusCarnetOuvert.h"
 #include "SortieCarnet.h"
-#include "CarnetPris.h"
 #include "EInOutError.h"
 #include "SauvegardesCarnet.h"
 #include "SauvegardeAvantRemplacement.h"
@@ -411,11 +411,12 @@ int Restaurer(const TDemande &demande)
                                                 "sauvegardes\u00A0»)")
                                      .arg(Nombre(versions.size())));
     const VersionsGardees::TVersion &version = versions[numero - 1];
-    TCarnetPris::TOptions prise;
+    RefusCarnetOuvert::TOptions prise;
     prise.MalgreVerrou = demande.MalgreVerrou;
     // A logbook gone missing is what a backup is for.
     prise.NouveauCarnet = true;
-    TCarnetPris carnet(demande.Carnet, prise);
+    TCarnetOuvert carnet(demande.Carnet);
+    RefusCarnetOuvert::Ouvrir(carnet, prise);
     FichierFiches::TCarnetLu sauvegarde;
     try {
         sauvegarde = FichierFiches::Charger(version.Chemin);
@@ -424,16 +425,16 @@ int Restaurer(const TDemande &demande)
     }
     if (sauvegarde.Empreinte.Absent)
         throw ERefusCarnet(QStringLiteral("la sauvegarde %1 a disparu").arg(Cite(version.Chemin)));
-    if (!carnet.Lu.Empreinte.Absent
-        && FichierFiches::Condensat(sauvegarde.Fiches, sauvegarde.Reste) == carnet.Lu.Empreinte.Condensat) {
+    if (!carnet.Empreinte().Absent
+        && FichierFiches::Condensat(sauvegarde.Fiches, sauvegarde.Reste) == carnet.Empreinte().Condensat) {
         Afficher(STDOUT_FILENO, QStringLiteral("La version %1 (%2) est déjà celle du carnet %3\u00A0: rien n'est remplacé.")
                              .arg(numero)
                              .arg(Decrire(version), Cite(demande.Carnet)));
         return 0;
     }
     // Kept before anything is replaced: a restore can always be undone.
-    const bool gardee = !carnet.GarderVersionActuelle().isEmpty();
-    QStringList avertissements = carnet.Enregistrer(sauvegarde.Fiches, sauvegarde.Reste);
+    const bool gardee = !RefusCarnetOuvert::GarderVersionActuelle(carnet).isEmpty();
+    QStringList avertissements = RefusCarnetOuvert::Enregistrer(carnet, sauvegarde.Fiches, sauvegarde.Reste);
     // It is the logbook again: the files that held it go (the next save
     // keeps it anew), or the logbook would count twice among the ten and
     // pruning would push a distinct version out.
@@ -441,7 +442,7 @@ int Restaurer(const TDemande &demande)
     for (const QString &fichier : version.Fichiers)
         retirees &= QFile::remove(fichier) || !QFileInfo::exists(fichier);
     if (retirees)
-        avertissements << carnet.Elaguer();
+        avertissements << RefusCarnetOuvert::Elaguer(carnet);
     Afficher(STDOUT_FILENO, QStringLiteral("Version %1 (%2) remise à la place du carnet %3%4")
                          .arg(Nombre(numero), Decrire(version), Cite(demande.Carnet),
                               gardee ? QStringLiteral("\u00A0; la version remplacée est gardée parmi les sauvegardes "

@@ -1,7 +1,6 @@
 #include "ImportCarnet.h"
 
 #include "BilanCarnet.h"
-#include "CarnetPris.h"
 #include "ComparaisonImport.h"
 #include "EInOutError.h"
 #include "ERefusCarnet.h"
@@ -13,6 +12,7 @@
 #include "MessagesSysteme.h"
 #include "NomColonne.h"
 #include "RechercheCarnet.h"
+#include "RefusCarnetOuvert.h"
 #include "TexteChamp.h"
 #include "TexteImporte.h"
 
@@ -218,9 +218,9 @@ struct TLues {
     std::vector<qsizetype> Numeros;
 };
 
-TCarnetPris::TOptions Prise(const TOptions &options)
+RefusCarnetOuvert::TOptions Prise(const TOptions &options)
 {
-    TCarnetPris::TOptions prise;
+    RefusCarnetOuvert::TOptions prise;
     prise.MalgreVerrou = options.MalgreVerrou;
     prise.NouveauCarnet = options.NouveauCarnet;
     return prise;
@@ -236,11 +236,13 @@ TBilan Remplacer(const QString &chemin, const TLire &lire, const TOptions &optio
 {
     // Enough to judge at a glance; --essai shows them all.
     constexpr qsizetype ChangementsMontres = 20;
-    TCarnetPris carnet(chemin, Prise(options));
+    TCarnetOuvert carnet(chemin);
     ComparaisonFiches::TEmpreintesFiches anciennes;
-    anciennes.reserve(carnet.Lu.Fiches.size());
-    ComparaisonImport::AjouterAvantExport(carnet.Lu.Fiches, anciennes);
-    FichierFiches::TFiches().swap(carnet.Lu.Fiches);
+    {
+        const FichierFiches::TFiches chargees = RefusCarnetOuvert::Ouvrir(carnet, Prise(options));
+        anciennes.reserve(chargees.size());
+        ComparaisonImport::AjouterAvantExport(chargees, anciennes);
+    }
     TLues lues = lire();
     TBilan bilan;
     bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
@@ -254,21 +256,21 @@ TBilan Remplacer(const QString &chemin, const TLire &lire, const TOptions &optio
     ComparaisonFiches::TEmpreintesFiches().swap(anciennes);
     if (comparaison.Changements.empty())
         return bilan;
-    const ComparaisonImport::TCitees citees = carnet.Lu.Empreinte.Absent
+    const ComparaisonImport::TCitees citees = carnet.Empreinte().Absent
         ? ComparaisonImport::TCitees()
-        : ComparaisonImport::Relire(carnet.Chemin, comparaison, lues.Fiches, ChangementsMontres);
+        : ComparaisonImport::Relire(carnet.Chemin(), comparaison, lues.Fiches, ChangementsMontres);
     if (options.Confirmer
         && !options.Confirmer(Changements(comparaison, citees, lues.Fiches, ChangementsMontres)))
         throw ERefusCarnet(QStringLiteral("remplacement abandonné"));
     std::optional<SauvegardeAvantRemplacement::TGarde> avant;
-    if (!carnet.Lu.Empreinte.Absent)
-        avant.emplace(carnet.Chemin, carnet.GarderVersionActuelle());
-    bilan.Avertissements = carnet.Enregistrer(lues.Fiches);
+    if (!carnet.Empreinte().Absent)
+        avant.emplace(carnet.Chemin(), RefusCarnetOuvert::GarderVersionActuelle(carnet));
+    bilan.Avertissements = RefusCarnetOuvert::Enregistrer(carnet, lues.Fiches);
     if (avant) {
         bilan.AvantGardee = true;
         if (const QString echec = avant->Poser(); !echec.isEmpty())
             bilan.Avertissements << echec;
-        bilan.Avertissements << carnet.Elaguer();
+        bilan.Avertissements << RefusCarnetOuvert::Elaguer(carnet);
     }
     bilan.Apres = static_cast<qsizetype>(lues.Fiches.size());
     bilan.Ecrit = true;
@@ -285,8 +287,8 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
 {
     // Under a megabyte: the slice stays in the processor's cache.
     constexpr std::size_t FichesParTranche = 512;
-    TCarnetPris carnet(chemin, Prise(options));
-    const FichierFiches::TFiches &anciennes = carnet.Lu.Fiches;
+    TCarnetOuvert carnet(chemin);
+    const FichierFiches::TFiches anciennes = RefusCarnetOuvert::Ouvrir(carnet, Prise(options));
     TBilan bilan;
     bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
     FichierFiches::TFiches tranche(FichesParTranche);
@@ -296,7 +298,7 @@ TBilan Ajouter(const QString &chemin, const TSuivante &suivante, const TOptions 
     const TFichesConnues connues(options.ForcerAjout ? std::span<const TFiche>() : std::span<const TFiche>(anciennes));
     qsizetype lignes = 0;
     qsizetype presentes = 0;
-    bilan.Avertissements = carnet.Enregistrer([&](const FichierFiches::TEcrireFiches &ecrire) {
+    bilan.Avertissements = RefusCarnetOuvert::Enregistrer(carnet, [&](const FichierFiches::TEcrireFiches &ecrire) {
         ecrire(anciennes);
         std::size_t n = 0;
         do {

@@ -1,12 +1,12 @@
 #include "SauvegardeAvantRemplacement.h"
 
 #include "AppelsSysteme.h"
-#include "CarnetPris.h"
 #include "EInOutError.h"
 #include "EcritureDurable.h"
 #include "ERefusCarnet.h"
 #include "IdentiteCarnet.h"
 #include "MessagesSysteme.h"
+#include "RefusCarnetOuvert.h"
 #include "SauvegardesCarnet.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ TGarde::TGarde(const QString &carnet, const QString &gardee)
     const QString dossier = QFileInfo(Garde_).absolutePath();
     const auto refuserSi = [&](const TIssue &issue) {
         if (!issue.Reussie())
-            RefuserSansVersionGardee(dossier, issue.Genre == TIssue::Systeme ? issue.Errno : EPERM);
+            RefusCarnetOuvert::RefuserSansVersionGardee(dossier, issue.Genre == TIssue::Systeme ? issue.Errno : EPERM);
     };
     struct stat etat {};
     const AppelsSysteme::TDescripteur source = AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(gardee), etat);

@@ -68,6 +68,11 @@ TVerrouCarnet::TVerrouCarnet(const QString &carnet)
 {
 }
 
+TVerrouCarnet::TVerrouCarnet(const TIdentiteCarnet &carnet)
+    : Chemin_(carnet.CheminVerrou())
+{
+}
+
 TVerrouCarnet::~TVerrouCarnet()
 {
     Rendre();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class TIdentiteCarnet;
+
 // One copy of the program at a time on a logbook: a lock file beside it,
 // ".peche.adr.lock" (hidden, named after the logbook). A copy that crashed
 // on this machine leaves it behind; it is recognised as stale at once, by
@@ -31,6 +33,7 @@ public:
     };
 
     explicit TVerrouCarnet(const QString &carnet);
+    explicit TVerrouCarnet(const TIdentiteCarnet &carnet);
     ~TVerrouCarnet();
     TVerrouCarnet(const TVerrouCarnet &) = delete;
     TVerrouCarnet &operator=(const TVerrouCarnet &) = delete;
