@@ -4,11 +4,10 @@
 #include "CopieSecours.h"
 #include "FichierFiches.h"
 
-#include <algorithm>
 #include <utility>
 
-TTableFiches::TTableFiches(VueFiche vue, QString chemin)
-    : Vue_(vue), Chemin_(std::move(chemin))
+TTableFiches::TTableFiches(VueFiche vue, TCarnetOuvert &carnet)
+    : Vue_(vue), Carnet_(carnet)
 {
 }
 
@@ -64,18 +63,14 @@ void TTableFiches::Montrer(const TFiche &fiche)
 
 void TTableFiches::AvantUnChangement()
 {
-    if (!Modifie_ && !Empreinte_.Absent && Empreinte_.Condensat.isEmpty()) {
-        // A file with no whole record still shows one blank entry, which
-        // is not among its bytes.
-        const auto enregistrees = std::min(Fiches_.size(), std::size_t(Empreinte_.Taille / TailleFiche));
-        Empreinte_.Condensat = FichierFiches::Condensat(std::span(Fiches_).first(enregistrees), Reste_);
-    }
+    if (!Modifie_)
+        Carnet_.PrendreCondensat(Fiches_);
 }
 
 const QByteArray &TTableFiches::CondensatCharge()
 {
     AvantUnChangement();
-    return Empreinte_.Condensat;
+    return Carnet_.Empreinte().Condensat;
 }
 
 void TTableFiches::AfficherFiche(std::int32_t i)
@@ -120,7 +115,7 @@ void TTableFiches::Charger(TraceCarnets::TSiAbsent siAbsent)
 {
     FichierFiches::TCarnetLu lu;
     try {
-        lu = TraceCarnets::Charger(Chemin_, siAbsent);
+        lu = Carnet_.Lire(siAbsent);
         if (lu.Fiches.empty())
             lu.Fiches.emplace_back(TFiche{});
     } catch (...) {
@@ -139,22 +134,17 @@ void TTableFiches::Charger(TraceCarnets::TSiAbsent siAbsent)
     for (TControleTexte *champ : Vue_.Champs())
         champ->PermettreSaisie(true);
     Fiches_.swap(lu.Fiches);
-    Reste_.swap(lu.Reste);
+    Carnet_.Adopter(lu);
     Courant_ = 1;
-    Empreinte_ = lu.Empreinte;
     Avertissements_ = {};
     LectureEchouee_ = false;
     Modifie_ = false;
-    BaseReprise_.reset();
 }
 
 void TTableFiches::Enregistre(const FichierFiches::TBilanEnregistrement &bilan)
 {
-    Empreinte_ = bilan.Empreinte;
     Avertissements_ = bilan.Avertissements;
     Modifie_ = false;
-    BaseReprise_.reset();
-    TraceCarnets::NoterEnregistrement(Chemin_, Fiches_.size(), Empreinte_);
 }
 
 void TTableFiches::EnregistrerFiches()
@@ -165,7 +155,7 @@ void TTableFiches::EnregistrerFiches()
     Avertissements_ = {};
     if (!Modifie_)
         return; // the file keeps its bytes, its inode and its date
-    Enregistre(FichierFiches::Enregistrer(Chemin_, Fiches_, Reste_, Empreinte_));
+    Enregistre(Carnet_.Enregistrer(Fiches_));
 }
 
 void TTableFiches::RemplacerFiches()
@@ -174,14 +164,12 @@ void TTableFiches::RemplacerFiches()
         return;
     MemoriserFiche();
     Avertissements_ = {};
-    Enregistre(FichierFiches::Enregistrer(Chemin_, Fiches_, Reste_, FichierFiches::ForcerRemplacement));
+    Enregistre(Carnet_.Remplacer(Fiches_));
 }
 
 QString TTableFiches::EcrireSecours(const QString &remplacee) const
 {
-    return CopieSecours::Ecrire(Chemin_, Fiches_, Reste_,
-                                BaseReprise_ ? *BaseReprise_ : CopieSecours::TCopie{.Condensat = Empreinte_.Condensat},
-                                remplacee);
+    return Carnet_.EcrireSecours(Fiches_, remplacee);
 }
 
 void TTableFiches::PremierClick()
@@ -238,9 +226,8 @@ void TTableFiches::Reprendre(FichierFiches::TFiches fiches, const CopieSecours::
     if (!Pret() || fiches.empty())
         return;
     AvantUnChangement();
-    std::optional<CopieSecours::TCopie> base = copie;
     Montrer(fiches.front());
-    BaseReprise_.swap(base);
+    Carnet_.PartirDe(copie);
     Fiches_.swap(fiches);
     Courant_ = 1;
     // The file still holds what was loaded: the entries taken back are

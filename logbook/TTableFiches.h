@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CarnetOuvert.h"
 #include "CopieSecours.h"
 #include "FichierFiches.h"
 #include "TraceCarnets.h"
@@ -11,16 +12,17 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 // The logbook in memory: every entry, the one shown and how many there are.
 // Entries are numbered from 1; the table grows with the file and with ">".
 // Every operation either completes or leaves the entries, Courant and
 // NbFiches as they were, so that the user can always retry, save and leave.
+// The file they come from, and every load, save and copy of them, is the
+// open logbook's it is given.
 class TTableFiches {
 public:
-    TTableFiches(VueFiche vue, QString chemin);
+    TTableFiches(VueFiche vue, TCarnetOuvert &carnet);
 
     // Shows entry i whole, or leaves the screen as it was and throws.
     void AfficherFiche(std::int32_t i);
@@ -57,12 +59,7 @@ public:
     std::int32_t NbFiches() const;
     const TFiche &Fiche(std::int32_t i) const;
     std::span<const TFiche> Fiches() const { return Fiches_; }
-    const QString &Chemin() const { return Chemin_; }
-    // The bytes after the last whole record of the file, kept for the save.
-    const QByteArray &Reste() const { return Reste_; }
-    qsizetype OctetsApresDerniere() const { return Reste_.size(); }
-    // The file as it was loaded or last saved.
-    const FichierFiches::TEmpreinte &Empreinte() const { return Empreinte_; }
+    const TCarnetOuvert &Carnet() const { return Carnet_; }
     // The digest of the version loaded, taken at its first need rather than
     // at every opening of a large logbook; empty while nothing was loaded.
     const QByteArray &CondensatCharge();
@@ -91,7 +88,7 @@ private:
     void Enregistre(const FichierFiches::TBilanEnregistrement &bilan);
 
     VueFiche Vue_;
-    QString Chemin_;
+    TCarnetOuvert &Carnet_;
     FichierFiches::TFiches Fiches_;
     std::int32_t Courant_ = 0;
     // Each field's text as its control gave it back right after it was
@@ -99,15 +96,10 @@ private:
     // line break CR LF), and a field the user did not touch must keep its
     // bytes.
     TTextes Affiches_;
-    // The file as it was loaded or last saved.
-    FichierFiches::TEmpreinte Empreinte_;
-    QByteArray Reste_;
     FichierFiches::TAvertissements Avertissements_;
     bool LectureEchouee_ = false;
     // The screen shows parts of two entries (a failed show could not be
     // undone): nothing is stored until an entry is shown whole.
     bool EcranMele_ = false;
     bool Modifie_ = false;
-    // The starting version of the recovery copy taken back, not yet saved.
-    std::optional<CopieSecours::TCopie> BaseReprise_;
 };

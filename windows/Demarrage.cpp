@@ -55,7 +55,7 @@ void TFenetresProgramme::OuvrirCarnet()
     // on screen.
     if (!ChargerLeCarnet(*Form2_)) {
         Form2_->PremierPlan().Arreter();
-        Form2_->Verrou().Rendre();
+        Form2_->Carnet().Fermer();
         Form2_->hide();
         Form1_->activateWindow();
         return;

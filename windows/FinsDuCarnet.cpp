@@ -46,7 +46,7 @@ QString EcrireCopie(TForm2 &carnet)
     if (!chemin.isEmpty()) {
         // The copy this opening held, if any, is gone: this one holds
         // everything. Copies kept for later stay.
-        carnet.Ouverture.Copie = CopieSecours::TCopie{.Chemin = chemin, .Carnet = carnet.Chemin()};
+        carnet.Ouverture.Copie = CopieSecours::TCopie{.Chemin = chemin, .Carnet = carnet.Carnet().Chemin()};
     }
     return chemin;
 }
@@ -219,7 +219,7 @@ bool DecisionSansUtilisateur(TForm2 &carnet)
     if (erreur.endsWith(u'.'))
         erreur.chop(1);
     Dire(QStringLiteral("gravolin\u00A0: le carnet %1 n'a pas pu être enregistré avant la fin du programme (%2). ")
-             .arg(table.Chemin(), erreur));
+             .arg(carnet.Carnet().Chemin(), erreur));
     Dire(copie.isEmpty() ? QStringLiteral("Aucune copie de secours n'a pu être écrite.\n")
                          : QStringLiteral("Copie de secours\u00A0: %1\n").arg(copie));
     return false;
@@ -261,7 +261,7 @@ bool QuitterLeCarnet(TForm2 &carnet, TModeDepart mode)
     if (!DecisionAvecUtilisateur(carnet))
         return false;
     carnet.PremierPlan().Arreter();
-    carnet.Verrou().Rendre();
+    carnet.Carnet().Fermer();
     emit carnet.CarnetQuitte();
     return true;
 }

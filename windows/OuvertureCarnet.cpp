@@ -75,7 +75,7 @@ bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
         return false;
     }
     TTableFiches &table = carnet.Table();
-    const FichierFiches::TEmpreinte &charge = table.Empreinte();
+    const FichierFiches::TEmpreinte &charge = carnet.Carnet().Empreinte();
     // An earlier Gravolin's copy: only a size that differs tells.
     const bool inconnue = copie.BaseInconnue
         && (copie.TailleBase < 0 || (!charge.Absent && charge.Taille == copie.TailleBase));
@@ -127,7 +127,7 @@ bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
 // Each copy of the logbook in turn, newest first, until one is taken back.
 void OffrirCopies(TForm2 &carnet)
 {
-    for (const CopieSecours::TCopie &copie : CopieSecours::Lister(carnet.Chemin()))
+    for (const CopieSecours::TCopie &copie : CopieSecours::Lister(carnet.Carnet().Chemin()))
         if (OffrirCopie(carnet, copie))
             return;
 }
@@ -136,7 +136,7 @@ void OffrirCopies(TForm2 &carnet)
 
 bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
 {
-    TVerrouCarnet &verrou = carnet.Verrou();
+    TVerrouCarnet &verrou = carnet.Carnet().Verrou();
     TVerrouCarnet::TResultat resultat = verrou.Prendre();
     const QString detenteur = verrou.DescriptionDetenteur();
     const QString ouvert = QStringLiteral("Le carnet est déjà ouvert dans un autre Gravolin%1.")
@@ -153,7 +153,7 @@ bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
         }
         // Nothing of the other copy is touched, not even a load: it is only
         // asked to show itself.
-        const bool montre = TPremierPlan::Demander(carnet.Chemin(), &accueil) == TPremierPlan::TAppel::AuPremierPlan;
+        const bool montre = TPremierPlan::Demander(carnet.Carnet().Chemin(), &accueil) == TPremierPlan::TAppel::AuPremierPlan;
         // Brought forward for the user, the other window keeps the focus: the
         // box stays out of its way.
         (montre ? MontrerAvisSansActiver : MontrerAvis)(
@@ -191,13 +191,13 @@ bool ReserverLeCarnet(TForm1 &accueil, TForm2 &carnet)
                                    "se trouve autre chose qu'un fichier (un tube, un dossier ou un lien). Rien n'a "
                                    "été ouvert ni modifié. Supprimez ou renommez «\u00A0%1\u00A0», puis rouvrez le "
                                    "carnet.")
-                        .arg(QDir::toNativeSeparators(TVerrouCarnet::CheminVerrou(carnet.Chemin()))));
+                        .arg(QDir::toNativeSeparators(carnet.Carnet().Identite().CheminVerrou())));
         return false;
     case TVerrouCarnet::Pris:
     case TVerrouCarnet::Impossible:
         break;
     }
-    carnet.PremierPlan().Ecouter(carnet.Chemin());
+    carnet.PremierPlan().Ecouter(carnet.Carnet().Chemin());
     return true;
 }
 
@@ -230,7 +230,7 @@ bool ChargerLeCarnet(TForm2 &carnet)
                     QStringLiteral("Le carnet «\u00A0%1\u00A0» n'a pas pu être lu\u00A0: %2. Il est intact\u00A0: rien "
                                    "n'y a été écrit, et rien ne le sera en quittant cette fenêtre, vide et en lecture "
                                    "seule.\n\n%3, puis rouvrez le carnet.")
-                        .arg(QDir::toNativeSeparators(carnet.Chemin()), illisible.Quoi, illisible.QueFaire));
+                        .arg(QDir::toNativeSeparators(carnet.Carnet().Chemin()), illisible.Quoi, illisible.QueFaire));
         return true;
     }
     if (!introuvable.isEmpty()) {
@@ -247,7 +247,7 @@ bool ChargerLeCarnet(TForm2 &carnet)
     // Said now, not after a whole outing typed in vain.
     TCause cause;
     try {
-        FichierFiches::VerifierEcriture(carnet.Chemin());
+        FichierFiches::VerifierEcriture(carnet.Carnet().Chemin());
     } catch (...) {
         cause = CauseEnCours();
     }
@@ -258,16 +258,17 @@ bool ChargerLeCarnet(TForm2 &carnet)
         avis << QStringLiteral("Le carnet ne pourra pas être enregistré\u00A0: %1. Ses fiches sont affichées en "
                                "lecture seule, pour que rien de ce que vous taperiez ne soit perdu.\n\n%2, puis "
                                "rouvrez le carnet.\n\n%3")
-                    .arg(cause.Quoi, cause.QueFaire, QDir::toNativeSeparators(carnet.Chemin()));
+                    .arg(cause.Quoi, cause.QueFaire, QDir::toNativeSeparators(carnet.Carnet().Chemin()));
     }
     // Harmless and kept, so told once, and again only if those bytes change.
-    if (!table.Reste().isEmpty() && !TraceCarnets::ResteDejaDit(carnet.Chemin(), table.Reste())) {
-        TraceCarnets::NoterResteDit(carnet.Chemin(), std::size_t(table.NbFiches()), table.Empreinte(), table.Reste());
+    const TCarnetOuvert &ouvert = carnet.Carnet();
+    if (!ouvert.Reste().isEmpty() && !TraceCarnets::ResteDejaDit(ouvert.Chemin(), ouvert.Reste())) {
+        TraceCarnets::NoterResteDit(ouvert.Chemin(), std::size_t(table.NbFiches()), ouvert.Empreinte(), ouvert.Reste());
         avis << QStringLiteral("Le carnet se termine par %1\u00A0octets qui ne forment pas une fiche entière (une "
                                "copie interrompue, peut-être)\u00A0: ils sont gardés tels quels à la fin du fichier à "
                                "chaque enregistrement. Il n'y a rien à faire, et cet avis ne reviendra que si ces "
                                "octets changent\u00A0; «\u00A0gravolin-carnet verifier\u00A0» les montre.")
-                    .arg(table.OctetsApresDerniere());
+                    .arg(ouvert.Reste().size());
     }
     bool attention = !cause.Quoi.isEmpty();
     if (const QString memoire = AvisMemoireEnPanne(); !memoire.isEmpty()) {

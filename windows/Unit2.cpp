@@ -18,7 +18,7 @@
 TForm2::TForm2()
     : TFenetre(QStringLiteral("Gravolin"), QRect(195, 105, 488, 442), Apparence::clSkyBlue,
                Apparence::clWindowText()),
-      Chemin_(CheminFichier()), Verrou_(Chemin_), PremierPlan_(new TPremierPlan(*this))
+      Carnet_(CheminFichier()), PremierPlan_(new TPremierPlan(*this))
 {
     setObjectName(QStringLiteral("Form2"));
     // Enlarged, the window gives its room to the fields, « Résultats »
@@ -76,7 +76,7 @@ TForm2::TForm2()
         setTabOrder(ordre[i], ordre[i + 1]);
     Adresse->setFocus();
 
-    Fiches_ = std::make_unique<TTableFiches>(VueFiche{*Nom, *Prenom, *Adresse, *Telephone, *EMail}, Chemin_);
+    Fiches_ = std::make_unique<TTableFiches>(VueFiche{*Nom, *Prenom, *Adresse, *Telephone, *EMail}, Carnet_);
 }
 
 TForm2::~TForm2() = default;

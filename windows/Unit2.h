@@ -1,11 +1,11 @@
 #pragma once
 
+#include "CarnetOuvert.h"
 #include "CopieSecours.h"
 #include "EditEtMemo.h"
 #include "PremierPlan.h"
 #include "TFenetre.h"
 #include "TTableFiches.h"
-#include "VerrouCarnet.h"
 
 #include <QString>
 
@@ -42,11 +42,10 @@ public:
     QPushButton *Suivant;
     QPushButton *Dernier;
 
-    // The logbook's path, computed once for the table, the lock and the
-    // recovery copies.
-    const QString &Chemin() const { return Chemin_; }
+    // The logbook this window opens, its path computed once: its lock,
+    // its loads and saves, its recovery copies.
+    TCarnetOuvert &Carnet() { return Carnet_; }
     TTableFiches &Table() { return *Fiches_; }
-    TVerrouCarnet &Verrou() { return Verrou_; }
     // Brings this window to the front when a second copy asks, while the
     // lock is held.
     TPremierPlan &PremierPlan() { return *PremierPlan_; }
@@ -91,8 +90,7 @@ protected:
     void hideEvent(QHideEvent *evenement) override;
 
 private:
-    QString Chemin_;
+    TCarnetOuvert Carnet_;
     std::unique_ptr<TTableFiches> Fiches_;
-    TVerrouCarnet Verrou_;
     TPremierPlan *PremierPlan_;
 };

@@ -586,7 +586,7 @@ void TestTableFiches::octetsApresLaDerniereFicheGardes()
     carnet.Table.ChargerFiches();
     QCOMPARE(carnet.Table.NbFiches(), 1);
     QCOMPARE(carnet.Vue.Textes(), TextesVides());
-    QCOMPARE(carnet.Table.OctetsApresDerniere(), TailleFiche - 1);
+    QCOMPARE(carnet.Carnet.Reste().size(), TailleFiche - 1);
     carnet.Vue.Saisir(Saisis);
     carnet.Table.SuivantClick();
     carnet.Vue.Saisir(TextesNumero(2));
@@ -599,7 +599,7 @@ void TestTableFiches::octetsApresLaDerniereFicheGardes()
     relu.Table.ChargerFiches();
     QCOMPARE(relu.Table.NbFiches(), 2);
     QCOMPARE(relu.Vue.Textes(), Saisis);
-    QCOMPARE(relu.Table.Reste(), coupe);
+    QCOMPARE(relu.Carnet.Reste(), coupe);
 }
 
 // The logbook's folder is a link to a mount point whose drive is out: an

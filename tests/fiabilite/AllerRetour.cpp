@@ -64,7 +64,7 @@ QString VerifierAllerRetour(QByteArrayView octets)
         const qsizetype entieres = octets.size() / TailleFiche;
         if (carnet.Table.NbFiches() != std::max<qsizetype>(entieres, 1))
             return QStringLiteral("%1 entries for %2 bytes").arg(carnet.Table.NbFiches()).arg(octets.size());
-        if (carnet.Table.Reste() != octets.sliced(entieres * TailleFiche))
+        if (carnet.Carnet.Reste() != octets.sliced(entieres * TailleFiche))
             return QStringLiteral("the bytes after the last whole record are not kept");
         // Every entry shown and stored back, as ">" through the logbook does.
         while (carnet.Table.Courant() < carnet.Table.NbFiches())

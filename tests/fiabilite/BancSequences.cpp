@@ -86,7 +86,7 @@ QByteArray OctetsTable(const TTableFiches &table)
     QByteArray octets;
     for (const TFiche &fiche : table.Fiches())
         octets.append(reinterpret_cast<const char *>(&fiche), TailleFiche);
-    return octets + table.Reste();
+    return octets + table.Carnet().Reste();
 }
 
 QString Court(const std::optional<TCondensat> &condensat)

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
 
     std::optional<CopieSecours::TCopie> reprise;
     if (std::strcmp(mode, "reprise") == 0) {
-        const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(table.Chemin());
+        const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(table.Carnet().Chemin());
         if (copies.isEmpty())
             return Rapport(argv[3], "sans-copie-a-reprendre");
         reprise = copies.front();

@@ -60,9 +60,10 @@ public:
 
 // A table driven through a fake view: what the logbook window would own.
 struct TCarnetFactice {
-    explicit TCarnetFactice(const QString &chemin) : Table(Vue.Vue(), chemin) {}
+    explicit TCarnetFactice(const QString &chemin) : Carnet(chemin), Table(Vue.Vue(), Carnet) {}
 
     TVueFicheFactice Vue;
+    TCarnetOuvert Carnet;
     TTableFiches Table;
 };
 

@@ -233,7 +233,7 @@ void TestCarnetPartage::quitterPendantSaQuestion()
     QCOMPARE(departs, 0);
     QCOMPARE(FenetresVisibles(), QStringList{TitreCarnet});
     QCOMPARE(LireOctets(banc.CheminCarnet()), FicheAutre);
-    QVERIFY(Form2->Verrou().EstPris());
+    QVERIFY(Form2->Carnet().Verrou().EstPris());
     // Asked once more, it is the one question again.
     banc.AChaqueBoite = nullptr;
     Cliquer(Form2->Quitter);
