@@ -1250,13 +1250,15 @@ void TestCommandeCarnet::exporterDitCeQuIlAEcrit()
 
 void TestCommandeCarnet::verrouRefuseOuPasseOutre_data()
 {
-    QTest::addColumn<QString>("verrou"); // ici, autre machine, tube
+    QTest::addColumn<QString>("verrou"); // ici (by a link too), autre machine, tube
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("statut");
     QTest::addColumn<QString>("message");
     const QString ouvert = QStringLiteral("est ouvert dans Le Gravolin");
     QTest::newRow("fenêtre ouverte, importer") << "ici" << QStringList{"importer", "ajout.csv"} << 1 << ouvert;
     QTest::newRow("fenêtre ouverte, restaurer") << "ici" << QStringList{"restaurer", "1"} << 1 << ouvert;
+    QTest::newRow("fenêtre ouverte par un lien, importer") << "lien" << QStringList{"importer", "ajout.csv"} << 1
+                                                           << ouvert;
     QTest::newRow("fenêtre ouverte, malgré le verrou") << "ici" << QStringList{"importer", "ajout.csv", "--malgre-verrou"}
                                                       << 1 << ouvert;
     QTest::newRow("autre machine")
@@ -1293,11 +1295,15 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre()
     EcrireOctets(dossier.filePath("sauvegardes/peche.adr.000001.2026-12-01-080000.adr"), avant);
 
     QProcess tenant;
-    if (verrou == "ici" || verrou == "commande") {
+    if (verrou == "ici" || verrou == "lien" || verrou == "commande") {
         // The lock names its holder by its executable.
         const QString executable = donnees.filePath("gravolin-carnet");
         QVERIFY(QFile::copy(TIENT_VERROU, executable));
-        tenant.start(verrou == "ici" ? QString(TIENT_VERROU) : executable, {carnet});
+        // The window may hold the logbook by another path to it.
+        const QString lien = donnees.filePath("lien");
+        QVERIFY(verrou != "lien" || QFile::link(dossier.path(), lien));
+        tenant.start(verrou == "commande" ? executable : QString(TIENT_VERROU),
+                     {verrou == "lien" ? lien + "/peche.adr" : carnet});
         QVERIFY(tenant.waitForReadyRead(10000));
         QCOMPARE(tenant.readAllStandardOutput().trimmed(), QByteArray("pris"));
     } else if (verrou == "autre") {
