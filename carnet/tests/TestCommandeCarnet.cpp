@@ -1299,11 +1299,10 @@ void TestCommandeCarnet::verrouRefuseOuPasseOutre()
         // The lock names its holder by its executable.
         const QString executable = donnees.filePath("gravolin-carnet");
         QVERIFY(QFile::copy(TIENT_VERROU, executable));
-        // The window may hold the logbook by another path to it.
-        const QString lien = donnees.filePath("lien");
-        QVERIFY(verrou != "lien" || QFile::link(dossier.path(), lien));
-        tenant.start(verrou == "commande" ? executable : QString(TIENT_VERROU),
-                     {verrou == "lien" ? lien + "/peche.adr" : carnet});
+        // The window may hold the logbook through a link in another folder.
+        const QString lien = donnees.filePath("lien.adr");
+        QVERIFY(verrou != "lien" || QFile::link(carnet, lien));
+        tenant.start(verrou == "commande" ? executable : QString(TIENT_VERROU), {verrou == "lien" ? lien : carnet});
         QVERIFY(tenant.waitForReadyRead(10000));
         QCOMPARE(tenant.readAllStandardOutput().trimmed(), QByteArray("pris"));
     } else if (verrou == "autre") {

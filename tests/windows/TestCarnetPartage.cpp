@@ -87,6 +87,7 @@ private slots:
     void quitterPendantSaQuestion();
     void deuxiemeCopieResteALAccueil();
     void tenuParLaCommande();
+    void commandeParUnAutreChemin();
     void premierPlanALaDemande();
     void premierPlanProtocole();
     void disquePlein();
@@ -317,6 +318,39 @@ void TestCarnetPartage::tenuParLaCommande()
     QCOMPARE(LireOctets(TVerrouCarnet::CheminVerrou(banc.CheminCarnet())), sonVerrou);
     commande.closeWriteChannel();
     QVERIFY(commande.waitForFinished(10000));
+}
+
+// The window's logbook is a link to a file elsewhere; gravolin-carnet,
+// given the file's real path, finds it held and changes nothing until the
+// window is left.
+void TestCarnetPartage::commandeParUnAutreChemin()
+{
+    TBanc banc;
+    QTemporaryDir ailleurs;
+    const QString vrai = ailleurs.filePath(QStringLiteral("peche.adr"));
+    EcrireOctets(vrai, Fiche1);
+    QVERIFY(QDir().mkpath(QFileInfo(banc.CheminCarnet()).absolutePath()));
+    QVERIFY(QFile::link(vrai, banc.CheminCarnet()));
+    const QString ajout = ailleurs.filePath(QStringLiteral("ajout.csv"));
+    EcrireOctets(ajout, "Date;Taux d'alcool;R\xc3\xa9sultats;Lieu;M\xc3\xa9t\xc3\xa9o\r\n17/06;;;Mer;\r\n");
+    const auto importer = [&] {
+        QProcess commande;
+        commande.start(QStringLiteral(GRAVOLIN_CARNET), {QStringLiteral("importer"), ajout, QStringLiteral("--carnet"), vrai});
+        commande.closeWriteChannel();
+        [[maybe_unused]] const bool fini = commande.waitForFinished(30000);
+        return std::pair{commande.exitCode(), QString::fromUtf8(commande.readAllStandardError())};
+    };
+    banc.Demarrer();
+    OuvrirCarnet();
+    QCOMPARE(Form2->Nom->text(), QStringLiteral("1er mai"));
+
+    const auto [refus, pourquoi] = importer();
+    QCOMPARE(refus, 1);
+    QVERIFY2(pourquoi.contains(QStringLiteral("est ouvert dans Le Gravolin")), qPrintable(pourquoi));
+    QCOMPARE(LireOctets(vrai), Fiche1);
+    Cliquer(Form2->Quitter);
+    QCOMPARE(importer().first, 0);
+    QCOMPARE(LireOctets(vrai).size(), 2 * qsizetype(sizeof(TFiche)));
 }
 
 void TestCarnetPartage::premierPlanALaDemande()
