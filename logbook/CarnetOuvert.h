@@ -25,7 +25,7 @@ public:
     const QString &Chemin() const { return Chemin_; }
     const TIdentiteCarnet &Identite() const { return Identite_; }
     TVerrouCarnet &Verrou() { return Verrou_; }
-    // The lock given back; what was loaded stays for a last recovery copy.
+    // The lock given back, for the next opening here or elsewhere.
     void Fermer() { Verrou_.Rendre(); }
 
     // Reads the logbook without making it the version loaded: a caller
