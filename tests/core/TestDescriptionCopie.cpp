@@ -39,7 +39,9 @@ QByteArray Carnet(const QByteArray &lettres)
 std::vector<TFiche> Fiches(const QByteArray &octets)
 {
     std::vector<TFiche> fiches(std::size_t(octets.size() / TailleFiche));
-    std::memcpy(fiches.data(), octets.constData(), fiches.size() * sizeof(TFiche));
+    // An empty table has no data pointer, which memcpy may not be given.
+    if (!fiches.empty())
+        std::memcpy(fiches.data(), octets.constData(), fiches.size() * sizeof(TFiche));
     return fiches;
 }
 
