@@ -110,6 +110,60 @@ std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu)
     return communes;
 }
 
+// The same, found in time and memory that follow the equal pairs rather
+// than the whole table (Hunt and Szymanski): for each new entry, its equal
+// old ones from the last, each extending the longest increasing run of old
+// indices. Empty when the middles hold more than PairesAuPlus equal pairs,
+// as many identical entries do; then *tropDePaires is set.
+std::vector<TPaire> SousSuiteCommuneParPaires(const TMilieu &milieu, bool *tropDePaires)
+{
+    QHash<std::uint64_t, std::vector<std::uint32_t>> parEmpreinte;
+    for (qsizetype i = milieu.Debut; i < milieu.FinA; ++i)
+        parEmpreinte[milieu.Anciennes[static_cast<std::size_t>(i)].Fiche].push_back(static_cast<std::uint32_t>(i));
+    qint64 nombre = 0;
+    for (qsizetype j = milieu.Debut; j < milieu.FinN; ++j) {
+        const auto candidates = parEmpreinte.constFind(milieu.Nouvelles[static_cast<std::size_t>(j)].Fiche);
+        if (candidates != parEmpreinte.cend())
+            nombre += qint64(candidates->size());
+    }
+    *tropDePaires = nombre > PairesAuPlus;
+    if (*tropDePaires)
+        return {};
+    struct TMaillon {
+        std::uint32_t Ancienne, Nouvelle;
+        std::int32_t Precedent;
+    };
+    std::vector<TMaillon> maillons;
+    maillons.reserve(static_cast<std::size_t>(nombre));
+    std::vector<std::int32_t> queues; // for each length, the link that ends the run with the least old index
+    for (qsizetype j = milieu.Debut; j < milieu.FinN; ++j) {
+        const TEmpreintes &nouvelle = milieu.Nouvelles[static_cast<std::size_t>(j)];
+        const auto candidates = parEmpreinte.constFind(nouvelle.Fiche);
+        if (candidates == parEmpreinte.cend())
+            continue;
+        // From the last, so that one new entry never extends a run it ends.
+        for (auto i = candidates->rbegin(); i != candidates->rend(); ++i) {
+            if (!Egales(milieu.Anciennes[*i], nouvelle))
+                continue;
+            const auto ou = std::lower_bound(queues.begin(), queues.end(), *i, [&](std::int32_t q, std::uint32_t ancienne) {
+                return maillons[static_cast<std::size_t>(q)].Ancienne < ancienne;
+            });
+            const std::int32_t precedent = ou == queues.begin() ? -1 : *(ou - 1);
+            const auto ici = static_cast<std::int32_t>(maillons.size());
+            maillons.push_back({*i, static_cast<std::uint32_t>(j), precedent});
+            if (ou == queues.end())
+                queues.push_back(ici);
+            else
+                *ou = ici;
+        }
+    }
+    std::vector<TPaire> communes;
+    for (std::int32_t m = queues.empty() ? -1 : queues.back(); m >= 0; m = maillons[static_cast<std::size_t>(m)].Precedent)
+        communes.push_back({maillons[static_cast<std::size_t>(m)].Ancienne, maillons[static_cast<std::size_t>(m)].Nouvelle});
+    std::reverse(communes.begin(), communes.end());
+    return communes;
+}
+
 // Pairs each entry of the middle still alone with an equal one still alone
 // on the other side, wherever it is: an entry moved.
 void PairerParContenu(const TMilieu &milieu, std::vector<bool> &prises, TPaires &paires)
@@ -188,44 +242,6 @@ void PairerDansLesTrous(const TMilieu &milieu, const std::vector<TPaire> &commun
     }
 }
 
-// Pairs by content; returns false when the middles were too large to align
-// and only equal entries are paired.
-bool Aligner(std::span<const TEmpreintes> anciennes, std::span<const TEmpreintes> nouvelles, TPaires &paires)
-{
-    const auto m = static_cast<qsizetype>(anciennes.size());
-    const auto n = static_cast<qsizetype>(nouvelles.size());
-    std::vector<bool> prises(static_cast<std::size_t>(m));
-    TMilieu milieu{anciennes, nouvelles, 0, m, n};
-    while (milieu.Debut < m && milieu.Debut < n
-           && Egales(anciennes[static_cast<std::size_t>(milieu.Debut)], nouvelles[static_cast<std::size_t>(milieu.Debut)])) {
-        prises[static_cast<std::size_t>(milieu.Debut)] = true;
-        paires[static_cast<std::size_t>(milieu.Debut)] = milieu.Debut;
-        ++milieu.Debut;
-    }
-    while (milieu.FinA > milieu.Debut && milieu.FinN > milieu.Debut
-           && Egales(anciennes[static_cast<std::size_t>(milieu.FinA - 1)], nouvelles[static_cast<std::size_t>(milieu.FinN - 1)])) {
-        --milieu.FinA;
-        --milieu.FinN;
-        prises[static_cast<std::size_t>(milieu.FinA)] = true;
-        paires[static_cast<std::size_t>(milieu.FinN)] = milieu.FinA;
-    }
-    if (milieu.TailleA() == 0 || milieu.TailleN() == 0)
-        return true;
-    const bool alignable = qint64(milieu.TailleA()) * milieu.TailleN() <= CasesAuPlus;
-    std::vector<TPaire> communes;
-    if (alignable) {
-        communes = SousSuiteCommune(milieu);
-        for (const TPaire &paire : communes) {
-            prises[static_cast<std::size_t>(paire.Ancienne)] = true;
-            paires[static_cast<std::size_t>(paire.Nouvelle)] = paire.Ancienne;
-        }
-    }
-    PairerParContenu(milieu, prises, paires);
-    if (alignable)
-        PairerDansLesTrous(milieu, communes, prises, paires);
-    return alignable;
-}
-
 // Which paired entries keep their order: a longest increasing run of old
 // indices, in the new order. The others moved.
 std::vector<bool> EnPlace(const TPaires &paires)
@@ -248,6 +264,49 @@ std::vector<bool> EnPlace(const TPaires &paires)
     for (qsizetype j = queues.empty() ? -1 : static_cast<qsizetype>(queues.back()); j >= 0; j = precedent[static_cast<std::size_t>(j)])
         enPlace[static_cast<std::size_t>(j)] = true;
     return enPlace;
+}
+
+// Pairs by content; returns false when the middles held too many identical
+// entries to align exactly: the entries paired first by content then give
+// the order, and an edited one may read as deleted and added.
+bool Aligner(std::span<const TEmpreintes> anciennes, std::span<const TEmpreintes> nouvelles, TPaires &paires)
+{
+    const auto m = static_cast<qsizetype>(anciennes.size());
+    const auto n = static_cast<qsizetype>(nouvelles.size());
+    std::vector<bool> prises(static_cast<std::size_t>(m));
+    TMilieu milieu{anciennes, nouvelles, 0, m, n};
+    while (milieu.Debut < m && milieu.Debut < n
+           && Egales(anciennes[static_cast<std::size_t>(milieu.Debut)], nouvelles[static_cast<std::size_t>(milieu.Debut)])) {
+        prises[static_cast<std::size_t>(milieu.Debut)] = true;
+        paires[static_cast<std::size_t>(milieu.Debut)] = milieu.Debut;
+        ++milieu.Debut;
+    }
+    while (milieu.FinA > milieu.Debut && milieu.FinN > milieu.Debut
+           && Egales(anciennes[static_cast<std::size_t>(milieu.FinA - 1)], nouvelles[static_cast<std::size_t>(milieu.FinN - 1)])) {
+        --milieu.FinA;
+        --milieu.FinN;
+        prises[static_cast<std::size_t>(milieu.FinA)] = true;
+        paires[static_cast<std::size_t>(milieu.FinN)] = milieu.FinA;
+    }
+    if (milieu.TailleA() == 0 || milieu.TailleN() == 0)
+        return true;
+    bool tropDePaires = false;
+    std::vector<TPaire> communes = qint64(milieu.TailleA()) * milieu.TailleN() <= CasesAuPlus
+        ? SousSuiteCommune(milieu)
+        : SousSuiteCommuneParPaires(milieu, &tropDePaires);
+    for (const TPaire &paire : communes) {
+        prises[static_cast<std::size_t>(paire.Ancienne)] = true;
+        paires[static_cast<std::size_t>(paire.Nouvelle)] = paire.Ancienne;
+    }
+    PairerParContenu(milieu, prises, paires);
+    if (tropDePaires) {
+        const std::vector<bool> enPlace = EnPlace(paires);
+        for (qsizetype j = milieu.Debut; j < milieu.FinN; ++j)
+            if (enPlace[static_cast<std::size_t>(j)])
+                communes.push_back({paires[static_cast<std::size_t>(j)], j});
+    }
+    PairerDansLesTrous(milieu, communes, prises, paires);
+    return !tropDePaires;
 }
 
 // Runs of entries alone, one change each; an empty entry is named alone.

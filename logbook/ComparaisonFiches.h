@@ -18,13 +18,19 @@
 // Only digests of the entries are compared, never their texts: neither
 // table needs to be held, and each side costs about 64 bytes an entry.
 // Entries equal at both ends are set aside first; what is left is aligned
-// by a longest common subsequence when it fits in CasesAuPlus cells, else
-// only entries found unchanged somewhere are paired (a changed entry then
-// reads as deleted and added), in time and memory that follow the size.
+// by a longest common subsequence: through a table when it fits in
+// CasesAuPlus cells, else through the pairs of equal entries when they are
+// at most PairesAuPlus. Past both, as when thousands of entries are
+// identical, the entries found unchanged somewhere give the order (a
+// changed entry may then read as deleted and added), in time and memory
+// that follow the size.
 namespace ComparaisonFiches {
 
 // About 4 MB of table: two middles of 2 000 entries each.
 inline constexpr qint64 CasesAuPlus = 4'000'000;
+// About 12 MB of links: one for each old entry of the middle equal to each
+// new one, that is one an entry unless entries are repeated.
+inline constexpr qint64 PairesAuPlus = 1'000'000;
 
 // An entry as the comparison sees it.
 struct TEmpreintes {
@@ -60,7 +66,7 @@ struct TChangement {
 struct TComparaison {
     qsizetype Avant = 0;
     qsizetype Apres = 0;
-    // False when the entries were too many to align: see above.
+    // False when the entries were too alike to align: see above.
     bool Alignee = true;
     std::vector<TChangement> Changements;
     // For each new entry, the index of the old one it continues, or -1.

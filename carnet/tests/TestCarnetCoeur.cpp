@@ -201,6 +201,8 @@ private slots:
     void comparerFicheParFiche_data();
     void comparerFicheParFiche();
     void comparerUnGrandCarnet();
+    void comparerUnGrandCarnetFicheParFiche_data();
+    void comparerUnGrandCarnetFicheParFiche();
     void relireUnCarnetQuiAChangeRefuse();
     void remplacerParUnLienGardeACoteDuVrai();
     void octetsApresLaDerniereFicheGardes_data();
@@ -728,8 +730,9 @@ void TestCarnetCoeur::comparerFicheParFiche()
     QCOMPARE(Lignes(comparaison, anciennes, nouvelles), lignes);
 }
 
-// Past what can be aligned in little memory, entries are still followed by
-// their content; a long summary is cut with the count of the rest.
+// A large logbook reversed is one reordering, as a small one; only entries
+// identical by thousands are too alike to align, which the summary says; a
+// long summary is cut with the count of the rest.
 void TestCarnetCoeur::comparerUnGrandCarnet()
 {
     QList<QByteArray> lieux;
@@ -739,16 +742,28 @@ void TestCarnetCoeur::comparerUnGrandCarnet()
     const std::vector<TFiche> anciennes = Lieux(lieux);
     std::vector<TFiche> nouvelles = Lieux(renverses);
     auto comparaison = Comparer(anciennes, nouvelles);
-    QVERIFY(!comparaison.Alignee);
     QCOMPARE(Lignes(comparaison, anciennes, nouvelles),
              QStringList{"fiches 1 à 3\u202F000 réordonnées"});
 
     renverses[10] = "ailleurs";
     nouvelles = Lieux(renverses);
     comparaison = Comparer(anciennes, nouvelles);
-    const QStringList lignes = Lignes(comparaison, anciennes, nouvelles);
-    QVERIFY2(lignes.size() == 4 && lignes[0].startsWith(u"Trop de fiches diffèrent") && lignes[1] == u"fiche 2\u202F990 supprimée"
-                 && lignes[3] == u"fiche 11 ajoutée",
+    QStringList lignes = Lignes(comparaison, anciennes, nouvelles);
+    QCOMPARE(lignes, (QStringList{"fiche 2\u202F990 supprimée", "fiches 1 à 3\u202F000 réordonnées", "fiche 11 ajoutée"}));
+
+    QList<QByteArray> pareilles(2100, "même");
+    pareilles.prepend("premier");
+    pareilles << "dernier";
+    QList<QByteArray> uneAutre = pareilles;
+    uneAutre.first() = "premier (74)";
+    uneAutre[1000] = "autre";
+    uneAutre.last() = "dernier (74)";
+    const std::vector<TFiche> identiques = Lieux(pareilles);
+    nouvelles = Lieux(uneAutre);
+    comparaison = Comparer(identiques, nouvelles);
+    lignes = Lignes(comparaison, identiques, nouvelles);
+    QVERIFY2(!comparaison.Alignee && lignes.first().startsWith(u"Trop de fiches diffèrent")
+                 && lignes.last() == u"fiche 1\u202F001 ajoutée",
              qPrintable(lignes.join(u'\n')));
 
     QList<QByteArray> unSurDeux;
@@ -758,6 +773,75 @@ void TestCarnetCoeur::comparerUnGrandCarnet()
     comparaison = Comparer(anciennes, nouvelles);
     QCOMPARE(Lignes(comparaison, anciennes, nouvelles, 2),
              (QStringList{"fiche 2 supprimée", "fiche 4 supprimée", "et 1\u202F498\u00A0autres changements"}));
+}
+
+void TestCarnetCoeur::comparerUnGrandCarnetFicheParFiche_data()
+{
+    QTest::addColumn<QList<QByteArray>>("avant");
+    QTest::addColumn<QList<QByteArray>>("apres");
+    QTest::addColumn<QStringList>("lignes");
+    QList<QByteArray> lieux;
+    for (int i = 1; i <= 2500; ++i)
+        lieux << "lieu " + QByteArray::number(i);
+    const QString lieu = QStringLiteral("«\u00A0Lieu\u00A0»");
+
+    QList<QByteArray> apres = lieux;
+    apres[9] = "lieu 10 (74)";
+    apres << "nouveau";
+    QTest::newRow("modifiée et ajoutée")
+        << lieux << apres
+        << QStringList{"fiche 10\u00A0: " + lieu + " «\u00A0lieu 10\u00A0» → «\u00A0lieu 10 (74)\u00A0»",
+                       "fiche 2\u202F501 ajoutée"};
+
+    apres = lieux;
+    apres.removeAt(9);
+    apres << "nouveau";
+    QTest::newRow("supprimée et ajoutée") << lieux << apres
+                                          << QStringList{"fiche 10 supprimée", "fiche 2\u202F500 ajoutée"};
+
+    apres = lieux;
+    apres.move(9, 2499);
+    apres[1248] = "lieu 1250 (74)";
+    QTest::newRow("déplacée et modifiée")
+        << lieux << apres
+        << QStringList{"fiche 10 déplacée, elle devient la fiche 2\u202F500",
+                       "fiche 1\u202F249 (ancienne fiche 1\u202F250)\u00A0: " + lieu
+                           + " «\u00A0lieu 1250\u00A0» → «\u00A0lieu 1250 (74)\u00A0»"};
+
+    apres = lieux;
+    std::reverse(apres.begin() + 10, apres.begin() + 110);
+    apres[1999] = "lieu 2000 (74)";
+    apres << "nouveau";
+    QTest::newRow("bloc réordonné, modifiée et ajoutée")
+        << lieux << apres
+        << QStringList{"fiches 11 à 110 réordonnées",
+                       "fiche 2\u202F000\u00A0: " + lieu + " «\u00A0lieu 2000\u00A0» → «\u00A0lieu 2000 (74)\u00A0»",
+                       "fiche 2\u202F501 ajoutée"};
+
+    // Thousands of identical entries are too many pairs to align exactly:
+    // the order of the others still pairs the entries edited around them.
+    QList<QByteArray> pareilles(2100, "même");
+    pareilles.prepend("premier");
+    pareilles << "dernier";
+    apres = pareilles;
+    apres.first() = "premier (74)";
+    apres.last() = "dernier (74)";
+    QTest::newRow("fiches identiques par milliers")
+        << pareilles << apres
+        << QStringList{"fiche 1\u00A0: " + lieu + " «\u00A0premier\u00A0» → «\u00A0premier (74)\u00A0»",
+                       "fiche 2\u202F102\u00A0: " + lieu + " «\u00A0dernier\u00A0» → «\u00A0dernier (74)\u00A0»"};
+}
+
+// A logbook too large for a table of every pair of entries is still
+// followed entry by entry, an edited entry reading as edited.
+void TestCarnetCoeur::comparerUnGrandCarnetFicheParFiche()
+{
+    QFETCH(QList<QByteArray>, avant);
+    QFETCH(QList<QByteArray>, apres);
+    QFETCH(QStringList, lignes);
+    const std::vector<TFiche> anciennes = Lieux(avant);
+    const std::vector<TFiche> nouvelles = Lieux(apres);
+    QCOMPARE(Lignes(Comparer(anciennes, nouvelles), anciennes, nouvelles), lignes);
 }
 
 // The logbook is read again for the bytes of the fields kept: one that no
