@@ -53,7 +53,8 @@ class TestDescriptionCopie : public QObject {
 private slots:
     void changementsDits_data();
     void changementsDits();
-    void tropDeFichesPourLesSuivre();
+    void grandeCopie_data();
+    void grandeCopie();
     void copiesNonLues_data();
     void copiesNonLues();
 };
@@ -97,21 +98,37 @@ void TestDescriptionCopie::changementsDits()
     QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(Carnet(carnet))).value_or(QStringLiteral("(non lue)")), phrase);
 }
 
-// Past what can be aligned in little memory, an entry edited reads as
-// deleted and added, and the sentence says so.
-void TestDescriptionCopie::tropDeFichesPourLesSuivre()
+// A large copy is followed entry by entry too; only entries identical by
+// thousands are too alike to align, and the sentence says what that means.
+void TestDescriptionCopie::grandeCopie_data()
 {
-    QByteArray carnet;
+    QTest::addColumn<QByteArray>("carnet");
+    QTest::addColumn<QByteArray>("copie");
+    QTest::addColumn<QString>("phrase");
+    const QByteArray gave = FicheBrute({"2 juin", "1", "", "Gave", "Pluie"});
+    QByteArray lacs;
     for (int i = 0; i < 2100; ++i)
-        carnet += FicheBrute({"1er juin", "0", "", "Lac " + QByteArray::number(i), "Beau"});
-    const QByteArray copie = FicheBrute({"1er juin", "0", "", "Lac 0 nord", "Beau"}) + carnet.mid(TailleFiche)
-        + FicheBrute({"2 juin", "0", "", "Gave", "Pluie"});
+        lacs += FicheBrute({"1er juin", "0", "", "Lac " + QByteArray::number(i), "Beau"});
+    QTest::newRow("modifiée et ajoutée") << lacs
+                                         << FicheBrute({"1er juin", "0", "", "Lac 0 nord", "Beau"}) + lacs.mid(TailleFiche) + gave
+                                         << QStringLiteral("1\u00A0fiche modifiée (fiche 1\u00A0: Lieu), 1\u00A0fiche ajoutée");
+    const QByteArray lac = FicheBrute({"1er juin", "0", "", "Lac", "Beau"});
+    const QByteArray pareils = lac.repeated(2100);
+    QTest::newRow("fiches identiques par milliers")
+        << pareils << FicheBrute({"1er juin", "0", "", "Lac nord", "Beau"}) + pareils.mid(TailleFiche) + gave + gave
+        << QStringLiteral("3\u00A0fiches ajoutées, 1\u00A0fiche supprimée\u00A0; trop de fiches diffèrent pour les "
+                          "suivre une à une\u00A0: une fiche modifiée peut compter comme supprimée puis ajoutée");
+}
+
+void TestDescriptionCopie::grandeCopie()
+{
+    QFETCH(QByteArray, carnet);
+    QFETCH(QByteArray, copie);
+    QFETCH(QString, phrase);
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath("peche.adr.2026-12-15-120100.adr");
     EcrireOctets(chemin, copie);
-    QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(carnet)).value_or(QString()),
-             QStringLiteral("2\u00A0fiches ajoutées, 1\u00A0fiche supprimée\u00A0; trop de fiches diffèrent pour les "
-                            "suivre une à une\u00A0: une fiche modifiée peut compter comme supprimée puis ajoutée"));
+    QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(carnet)).value_or(QString()), phrase);
 }
 
 void TestDescriptionCopie::copiesNonLues_data()
