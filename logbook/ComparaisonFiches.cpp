@@ -111,10 +111,11 @@ std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu)
 }
 
 // The same, found in time and memory that follow the equal pairs rather
-// than the whole table (Hunt and Szymanski): for each new entry, its equal
-// old ones from the last, each extending the longest increasing run of old
-// indices. Empty when the middles hold more than PairesAuPlus equal pairs,
-// as many identical entries do; then *tropDePaires is set.
+// than the whole table (Hunt and Szymanski): from the last new entry, each
+// equal old one extends the longest run of old indices decreasing, so that
+// of identical entries the last ones are paired, as the table does. Empty
+// when the middles hold more than PairesAuPlus equal pairs, as many
+// identical entries do; then *tropDePaires is set.
 std::vector<TPaire> SousSuiteCommuneParPaires(const TMilieu &milieu, bool *tropDePaires)
 {
     QHash<std::uint64_t, std::vector<std::uint32_t>> parEmpreinte;
@@ -135,32 +136,32 @@ std::vector<TPaire> SousSuiteCommuneParPaires(const TMilieu &milieu, bool *tropD
     };
     std::vector<TMaillon> maillons;
     maillons.reserve(static_cast<std::size_t>(nombre));
-    std::vector<std::int32_t> queues; // for each length, the link that ends the run with the least old index
-    for (qsizetype j = milieu.Debut; j < milieu.FinN; ++j) {
+    std::vector<std::int32_t> queues; // for each length, the link that ends the run with the greatest old index
+    for (qsizetype j = milieu.FinN; j-- > milieu.Debut;) {
         const TEmpreintes &nouvelle = milieu.Nouvelles[static_cast<std::size_t>(j)];
         const auto candidates = parEmpreinte.constFind(nouvelle.Fiche);
         if (candidates == parEmpreinte.cend())
             continue;
-        // From the last, so that one new entry never extends a run it ends.
-        for (auto i = candidates->rbegin(); i != candidates->rend(); ++i) {
-            if (!Egales(milieu.Anciennes[*i], nouvelle))
+        // From the first, so that one new entry never extends a run it ends.
+        for (const std::uint32_t i : *candidates) {
+            if (!Egales(milieu.Anciennes[i], nouvelle))
                 continue;
-            const auto ou = std::lower_bound(queues.begin(), queues.end(), *i, [&](std::int32_t q, std::uint32_t ancienne) {
-                return maillons[static_cast<std::size_t>(q)].Ancienne < ancienne;
+            const auto ou = std::lower_bound(queues.begin(), queues.end(), i, [&](std::int32_t q, std::uint32_t ancienne) {
+                return maillons[static_cast<std::size_t>(q)].Ancienne > ancienne;
             });
             const std::int32_t precedent = ou == queues.begin() ? -1 : *(ou - 1);
             const auto ici = static_cast<std::int32_t>(maillons.size());
-            maillons.push_back({*i, static_cast<std::uint32_t>(j), precedent});
+            maillons.push_back({i, static_cast<std::uint32_t>(j), precedent});
             if (ou == queues.end())
                 queues.push_back(ici);
             else
                 *ou = ici;
         }
     }
+    // The longest run ends at its first pair in the tables' order.
     std::vector<TPaire> communes;
     for (std::int32_t m = queues.empty() ? -1 : queues.back(); m >= 0; m = maillons[static_cast<std::size_t>(m)].Precedent)
         communes.push_back({maillons[static_cast<std::size_t>(m)].Ancienne, maillons[static_cast<std::size_t>(m)].Nouvelle});
-    std::reverse(communes.begin(), communes.end());
     return communes;
 }
 

@@ -818,6 +818,17 @@ void TestCarnetCoeur::comparerUnGrandCarnetFicheParFiche_data()
                        "fiche 2\u202F000\u00A0: " + lieu + " «\u00A0lieu 2000\u00A0» → «\u00A0lieu 2000 (74)\u00A0»",
                        "fiche 2\u202F501 ajoutée"};
 
+    // Of identical entries, the edited one is the one that is no longer there.
+    apres = lieux;
+    apres[4] = apres[5] = apres[6] = "copie";
+    QList<QByteArray> avant = apres;
+    apres[4] = "copie (74)";
+    apres << "nouveau";
+    QTest::newRow("une de trois fiches identiques modifiée")
+        << avant << apres
+        << QStringList{"fiche 5\u00A0: " + lieu + " «\u00A0copie\u00A0» → «\u00A0copie (74)\u00A0»",
+                       "fiche 2\u202F501 ajoutée"};
+
     // Thousands of identical entries are too many pairs to align exactly:
     // the order of the others still pairs the entries edited around them.
     QList<QByteArray> pareilles(2100, "même");
