@@ -66,7 +66,7 @@ QStringList Lignes(const ComparaisonFiches::TComparaison &comparaison, const TAn
         && std::any_of(changements.begin(), changements.end(),
                        [](const TChangement &c) { return c.Genre == TChangement::Ajoutees; });
     if (!comparaison.Alignee && seules)
-        lignes << QStringLiteral("Trop de fiches diffèrent pour les suivre une à une\u00A0: une fiche modifiée compte "
+        lignes << QStringLiteral("Trop de fiches identiques pour les suivre une à une\u00A0: une fiche modifiée compte "
                                  "ici comme supprimée puis ajoutée.");
     const qsizetype total = static_cast<qsizetype>(changements.size());
     const qsizetype montres = auPlus < 0 || total <= auPlus ? total : auPlus;

@@ -114,8 +114,8 @@ std::vector<TPaire> SousSuiteCommune(const TMilieu &milieu)
 // than the whole table (Hunt and Szymanski): from the last new entry, each
 // equal old one extends the longest run of old indices decreasing, so that
 // of identical entries the last ones are paired, as the table does. Empty
-// when the middles hold more than PairesAuPlus equal pairs, as many
-// identical entries do; then *tropDePaires is set.
+// when identical entries give more equal pairs than PairesAuPlus and than
+// the middles hold entries; then *tropDePaires is set.
 std::vector<TPaire> SousSuiteCommuneParPaires(const TMilieu &milieu, bool *tropDePaires)
 {
     QHash<std::uint64_t, std::vector<std::uint32_t>> parEmpreinte;
@@ -127,7 +127,8 @@ std::vector<TPaire> SousSuiteCommuneParPaires(const TMilieu &milieu, bool *tropD
         if (candidates != parEmpreinte.cend())
             nombre += qint64(candidates->size());
     }
-    *tropDePaires = nombre > PairesAuPlus;
+    // Distinct entries give at most one pair each, whatever their number.
+    *tropDePaires = nombre > std::max(PairesAuPlus, qint64(milieu.TailleA()) + milieu.TailleN());
     if (*tropDePaires)
         return {};
     struct TMaillon {
@@ -506,7 +507,7 @@ QString Resume(const TComparaison &comparaison)
         parties << fiches(reordonnees, u"réordonnée", u"réordonnées");
     QString resume = parties.join(QStringLiteral(", "));
     if (!comparaison.Alignee && ajoutees > 0 && supprimees > 0)
-        resume += QStringLiteral("\u00A0; trop de fiches diffèrent pour les suivre une à une\u00A0: une fiche modifiée "
+        resume += QStringLiteral("\u00A0; trop de fiches identiques pour les suivre une à une\u00A0: une fiche modifiée "
                                  "peut compter comme supprimée puis ajoutée");
     return resume;
 }

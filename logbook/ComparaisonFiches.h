@@ -19,17 +19,17 @@
 // table needs to be held, and each side costs about 64 bytes an entry.
 // Entries equal at both ends are set aside first; what is left is aligned
 // by a longest common subsequence: through a table when it fits in
-// CasesAuPlus cells, else through the pairs of equal entries when they are
-// at most PairesAuPlus. Past both, as when thousands of entries are
-// identical, the entries found unchanged somewhere give the order (a
-// changed entry may then read as deleted and added), in time and memory
-// that follow the size.
+// CasesAuPlus cells, else through the pairs of equal entries, one an entry
+// unless entries repeat. Only when thousands of identical entries give
+// more than PairesAuPlus pairs, the entries found unchanged somewhere give
+// the order (a changed entry may then read as deleted and added). Time and
+// memory follow the size.
 namespace ComparaisonFiches {
 
 // About 4 MB of table: two middles of 2 000 entries each.
 inline constexpr qint64 CasesAuPlus = 4'000'000;
-// About 12 MB of links: one for each old entry of the middle equal to each
-// new one, that is one an entry unless entries are repeated.
+// About 12 MB of links, one for each old entry of the middle equal to each
+// new one, or one an entry of the middles if they are more.
 inline constexpr qint64 PairesAuPlus = 1'000'000;
 
 // An entry as the comparison sees it.

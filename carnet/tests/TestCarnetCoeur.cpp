@@ -762,7 +762,7 @@ void TestCarnetCoeur::comparerUnGrandCarnet()
     nouvelles = Lieux(uneAutre);
     comparaison = Comparer(identiques, nouvelles);
     lignes = Lignes(comparaison, identiques, nouvelles);
-    QVERIFY2(!comparaison.Alignee && lignes.first().startsWith(u"Trop de fiches diffèrent")
+    QVERIFY2(!comparaison.Alignee && lignes.first().startsWith(u"Trop de fiches identiques")
                  && lignes.last() == u"fiche 1\u202F001 ajoutée",
              qPrintable(lignes.join(u'\n')));
 

@@ -116,7 +116,7 @@ void TestDescriptionCopie::grandeCopie_data()
     const QByteArray pareils = lac.repeated(2100);
     QTest::newRow("fiches identiques par milliers")
         << pareils << FicheBrute({"1er juin", "0", "", "Lac nord", "Beau"}) + pareils.mid(TailleFiche) + gave + gave
-        << QStringLiteral("3\u00A0fiches ajoutées, 1\u00A0fiche supprimée\u00A0; trop de fiches diffèrent pour les "
+        << QStringLiteral("3\u00A0fiches ajoutées, 1\u00A0fiche supprimée\u00A0; trop de fiches identiques pour les "
                           "suivre une à une\u00A0: une fiche modifiée peut compter comme supprimée puis ajoutée");
 }
 
