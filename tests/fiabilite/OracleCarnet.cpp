@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -72,6 +73,23 @@ std::map<QString, TCondensat> TLecteur::Dossier(const QString &dossier)
     }
     ::closedir(flux);
     return fichiers;
+}
+
+QStringList TemporairesEcrivain(const QString &dossier)
+{
+    // The pattern written out here, not taken from the writer: a writer
+    // naming its files otherwise must not hide them from this check.
+    static const QRegularExpression temporaire(QStringLiteral(R"(^\..+\.gravolin-[A-Za-z0-9]{6}$)"));
+    QStringList noms;
+    DIR *flux = ::opendir(QFile::encodeName(dossier).constData());
+    if (!flux)
+        return noms;
+    while (const dirent *entree = ::readdir(flux))
+        if (const QString nom = QFile::decodeName(entree->d_name); temporaire.match(nom).hasMatch())
+            noms << nom;
+    ::closedir(flux);
+    noms.sort();
+    return noms;
 }
 
 TTextes Textes(const QByteArray &octets)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <map>
@@ -39,6 +40,10 @@ private:
     };
     std::map<QString, std::pair<TCle, TCondensat>> Connus_;
 };
+
+// The hidden files a writer of the program left in the folder, by name
+// (".peche.adr.gravolin-XXXXXX"): what it writes before its rename.
+QStringList TemporairesEcrivain(const QString &dossier);
 
 // The five counted texts of each whole record, then the bytes after the last.
 struct TTextes {

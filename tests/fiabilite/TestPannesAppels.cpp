@@ -64,7 +64,16 @@ struct TEtat {
     std::map<QString, TCondensat> Gardees;
     std::map<QString, TCondensat> Copies;
     std::optional<TCondensat> Sortie;
-    QStringList Restes; // temporary files and locks
+    QStringList Restes; // temporary files and locks, the writers' among them
+    QStringList Ecrivain; // the writers' hidden files
+};
+
+// The run without faults: what it left on the disk, its report, and the
+// table it wrote (the logbook, or the recovery copy the report names).
+struct TReussite {
+    TEtat Etat;
+    QByteArray Rapport;
+    QByteArray Table;
 };
 
 struct TOperation {
@@ -137,10 +146,10 @@ public:
     TFinEnfant Lancer(const TOperation &operation, const QStringList &strace, const QList<QByteArray> &environnement = {});
     // What the command said on standard error in its last run.
     QByteArray Dit() const;
-    // table: what the window held, as the run without faults wrote it.
-    std::vector<TEcart> Verifier(const TOperation &operation, const TEtat &avant, const TEtat &reussi,
-                                 const QByteArray &table, const TFinEnfant &fin, const QByteArray &rapport);
-    std::optional<QByteArray> Octets(const QString &chemin) const { return Lecteur_.Octets(chemin); }
+    // Read right after the run without faults.
+    TReussite Reussite();
+    std::vector<TEcart> Verifier(const TOperation &operation, const TEtat &avant, const TReussite &reussite,
+                                 const TFinEnfant &fin, const QByteArray &rapport);
 
 private:
     QString Travail_;
@@ -211,8 +220,19 @@ TEtat TBalayage::Lire()
         for (const QString &nom : noms)
             if (nom.contains(QStringLiteral(".tmp")) || nom.endsWith(QStringLiteral(".lock")) || nom.startsWith(u'#'))
                 etat.Restes << dossier + u'/' + nom;
+        for (const QString &nom : OracleCarnet::TemporairesEcrivain(Racine_ + dossier))
+            etat.Ecrivain << dossier + u'/' + nom;
     }
+    etat.Restes << etat.Ecrivain;
     return etat;
+}
+
+TReussite TBalayage::Reussite()
+{
+    TReussite reussite{Lire(), ::Lire(Rapport_), {}};
+    const QString table = reussite.Rapport.startsWith("secours ") ? QFile::decodeName(reussite.Rapport.mid(8)) : Carnet();
+    reussite.Table = Lecteur_.Octets(table).value_or(QByteArray());
+    return reussite;
 }
 
 TFinEnfant TBalayage::Lancer(const TOperation &operation, const QStringList &strace, const QList<QByteArray> &environnement)
@@ -272,9 +292,10 @@ std::set<TPoint> TBalayage::Lister(const TOperation &operation)
     return points;
 }
 
-std::vector<TEcart> TBalayage::Verifier(const TOperation &operation, const TEtat &avant, const TEtat &reussi,
-                                        const QByteArray &table, const TFinEnfant &fin, const QByteArray &rapport)
+std::vector<TEcart> TBalayage::Verifier(const TOperation &operation, const TEtat &avant, const TReussite &reussite,
+                                        const TFinEnfant &fin, const QByteArray &rapport)
 {
+    const TEtat &reussi = reussite.Etat;
     std::vector<TEcart> ecarts;
     const QString &op = operation.Nom;
     const TEtat apres = Lire();
@@ -313,8 +334,13 @@ std::vector<TEcart> TBalayage::Verifier(const TOperation &operation, const TEtat
                   .arg(Court(apres.Carnet), Court(avant.Carnet), Court(reussi.Carnet)));
 
     // What was said is what happened.
-    if (fin.Signal != 0 || fin.Statut == 124 || fin.Statut < 0)
+    const bool tue = fin.Signal != 0 || fin.Statut == 124 || fin.Statut < 0;
+    if (tue)
         ecart(QStringLiteral("fin"), QStringLiteral("ended by signal %1, status %2").arg(fin.Signal).arg(fin.Statut));
+    // What a writer did not put in place goes with it; only a killed one
+    // leaves its file, for the next write in that folder to clear.
+    if (!tue && !apres.Ecrivain.isEmpty())
+        ecart(QStringLiteral("reste-ecrivain"), QStringLiteral("a writer's file left behind: ") + apres.Ecrivain.join(u' '));
     if (!operation.Fenetre()) {
         if (fin.Statut == 0 && !commeReussi)
             ecart(QStringLiteral("dit-fait"), QStringLiteral("said done, but the logbook is not the success's"));
@@ -338,7 +364,7 @@ std::vector<TEcart> TBalayage::Verifier(const TOperation &operation, const TEtat
         } else if (rapport.startsWith("secours ")) {
             nouvelle = QFile::decodeName(rapport.mid(8));
             const std::optional<QByteArray> copie = Lecteur_.Octets(nouvelle);
-            if (!copie || OracleCarnet::Textes(*copie) != OracleCarnet::Textes(table))
+            if (!copie || OracleCarnet::Textes(*copie) != OracleCarnet::Textes(reussite.Table))
                 ecart(QStringLiteral("copie-dite"), QStringLiteral("the copy said written, %1, does not hold the table").arg(nouvelle));
         } else if (rapport == "lecture-echouee" && (!commeAvant || apres.Copies != avant.Copies)) {
             ecart(QStringLiteral("dit-echoue"), QStringLiteral("could not read the logbook, yet changed the files"));
@@ -451,13 +477,10 @@ void TestPannesAppels::appels()
     const TEtat avant = balayage.Lire();
     const std::set<TPoint> points = balayage.Lister(operation);
     QVERIFY2(!points.empty(), "the listing run failed or touched none of the program's files");
-    const TEtat reussi = balayage.Lire();
-    const QByteArray rapportReussi = Lire(balayage.Rapport());
-    const QByteArray table = balayage
-                                 .Octets(rapportReussi.startsWith("secours ") ? QFile::decodeName(rapportReussi.mid(8))
-                                                                               : balayage.Carnet())
-                                 .value_or(QByteArray());
-    QVERIFY2(reussi.Carnet != avant.Carnet || operation.Nom == QLatin1String("exporter")
+    const TReussite reussite = balayage.Reussite();
+    const QByteArray &rapportReussi = reussite.Rapport;
+    QVERIFY2(reussite.Etat.Ecrivain.isEmpty(), qPrintable(reussite.Etat.Ecrivain.join(u' ')));
+    QVERIFY2(reussite.Etat.Carnet != avant.Carnet || operation.Nom == QLatin1String("exporter")
                  || operation.Nom == QLatin1String("copie-de-secours"),
              "the listing run changed nothing");
 
@@ -483,7 +506,7 @@ void TestPannesAppels::appels()
             const QByteArray rapport = Lire(balayage.Rapport());
             if (fin.Statut != 0 || (operation.Fenetre() && rapport.split(' ').first() != rapportReussi.split(' ').first()))
                 ++echecsDits;
-            std::vector<TEcart> ecarts = balayage.Verifier(operation, avant, reussi, table, fin, rapport);
+            std::vector<TEcart> ecarts = balayage.Verifier(operation, avant, reussite, fin, rapport);
             // What a failure leaves behind must not stop the next run.
             if (const QStringList reste = balayage.Lire().Restes; !reste.isEmpty()) {
                 if (restes++ == 0)
@@ -545,12 +568,9 @@ void TestPannesAppels::allocations()
     balayage.Remettre();
     const TEtat avant = balayage.Lire();
     QCOMPARE(balayage.Lancer(operation, {}).Statut, 0);
-    const TEtat reussi = balayage.Lire();
-    const QByteArray rapportReussi = Lire(balayage.Rapport());
-    const QByteArray table = balayage
-                                 .Octets(rapportReussi.startsWith("secours ") ? QFile::decodeName(rapportReussi.mid(8))
-                                                                               : balayage.Carnet())
-                                 .value_or(QByteArray());
+    const TReussite reussite = balayage.Reussite();
+    const QByteArray &rapportReussi = reussite.Rapport;
+    QVERIFY2(reussite.Etat.Ecrivain.isEmpty(), qPrintable(reussite.Etat.Ecrivain.join(u' ')));
     QStringList ecarts;
     int dits = 0;
     for (const int taille : {1, 16, 64, 256, 1024, 1280, 4096, 16384, 65536, 1 << 20}) {
@@ -559,7 +579,7 @@ void TestPannesAppels::allocations()
         const QByteArray rapport = Lire(balayage.Rapport());
         if (rapport.split(' ').first() != rapportReussi.split(' ').first())
             ++dits;
-        for (const TEcart &ecart : balayage.Verifier(operation, avant, reussi, table, fin, rapport))
+        for (const TEcart &ecart : balayage.Verifier(operation, avant, reussite, fin, rapport))
             ecarts << QStringLiteral("%1 at %2 bytes (report \"%3\"): %4").arg(ecart.Cle).arg(taille).arg(QString::fromUtf8(rapport), ecart.Texte);
     }
     qInfo("%s: 10 sizes, %d told a failure", qPrintable(operation.Nom), dits);
