@@ -182,6 +182,8 @@ private:
     // its own name until the next one goes through or a restore puts it back.
     std::optional<TCondensat> MiseAPart_;
     std::map<QString, TCopieModele> Copies_;
+    // The writers' hidden files on the disk after the last step.
+    std::set<QString> Restes_;
     // Copies this step may remove: deleted by the user, taken back and
     // saved, or held whole by a newer copy of their session.
     std::set<QString> PeuventPartir_;
@@ -715,6 +717,20 @@ void TBanc::Verifier(TGenre genre, const std::optional<TCondensat> &avant)
     for (const auto &[chemin, condensat] : copies)
         if (!Copies_.count(chemin))
             Copies_[chemin] = {condensat, std::nullopt, Session_, false, false};
+
+    // What a writer did not put in place goes with it; only a killed one
+    // leaves its file, for the next write in that folder to clear.
+    std::set<QString> restes;
+    for (const QString &dossier : {Dossier_, Sauvegardes_, Secours_, Temporaire_, Racine_ + QStringLiteral("/etat/gravolin")})
+        for (const QString &nom : OracleCarnet::TemporairesEcrivain(dossier))
+            restes.insert(dossier + u'/' + nom);
+    if (genre != TGenre::TuerKill && genre != TGenre::TuerTerm)
+        for (const QString &reste : restes)
+            if (!Restes_.count(reste))
+                Ecart(QStringLiteral("reste-ecrivain"),
+                      QStringLiteral("a writer's file left behind during a step %1: %2")
+                          .arg(QLatin1String(Genres[static_cast<std::size_t>(genre)].Nom), reste));
+    Restes_ = std::move(restes);
 
     for (const auto &[chemin, octets] : Sentinelles_)
         if (Lecteur_.Octets(chemin) != octets)

@@ -5,7 +5,8 @@
 // for each name and each N seen there, once more with the N-th call of
 // that name failing (EIO, ENOSPC, EACCES), from the same files each time.
 // After each run the oracle of the random sequences reads the disk: no
-// version or copy lost, the logbook whole, what was said is what happened.
+// version or copy lost, the logbook whole, no writer's file left behind,
+// what was said is what happened.
 //
 // GRAVOLIN_ERREURS=EIO,… sets the errors; GRAVOLIN_UNE_ERREUR=1 takes one
 // per point, in turn (under the sanitizers, whose processes start slowly);
