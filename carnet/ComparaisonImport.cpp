@@ -2,10 +2,9 @@
 
 #include "BilanCarnet.h"
 #include "EInOutError.h"
-#include "ERefusCarnet.h"
 #include "FichierFiches.h"
 #include "LibellesChamps.h"
-#include "MessagesSysteme.h"
+#include "RefusCarnetOuvert.h"
 #include "TexteChamp.h"
 #include "TexteImporte.h"
 
@@ -76,9 +75,7 @@ TCitees Relire(const QString &chemin, const ComparaisonFiches::TComparaison &com
         BilanCarnet::RefuserLecture(chemin, erreur);
     }
     if (plus || i != suites.size())
-        throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
-                                          "recommencez")
-                               .arg(MessagesSysteme::Cite(chemin)));
+        RefusCarnetOuvert::RefuserCarnetChange(chemin);
     return lues;
 }
 

@@ -70,6 +70,13 @@ void RefuserSansVersionGardee(const QString &dossier, int erreur)
                            .arg(Cite(dossier), TexteErreurSysteme(erreur)));
 }
 
+void RefuserCarnetChange(const QString &chemin)
+{
+    throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
+                                      "recommencez")
+                           .arg(Cite(chemin)));
+}
+
 QString GarderVersionActuelle(TCarnetOuvert &carnet)
 {
     const TCarnetOuvert::TVersionGardee gardee = carnet.GarderVersionActuelle();
@@ -91,9 +98,7 @@ QStringList Enregistrer(TCarnetOuvert &carnet, const FichierFiches::TProduireFic
     try {
         bilan = carnet.Enregistrer(produire, reste);
     } catch (const ECarnetModifie &) {
-        throw ERefusCarnet(QStringLiteral("le carnet %1 a été changé par un autre programme pendant la commande\u00A0: "
-                                          "recommencez")
-                               .arg(Cite(carnet.Chemin())));
+        RefuserCarnetChange(carnet.Chemin());
     } catch (const EInOutError &erreur) {
         throw ERefusCarnet(QStringLiteral("enregistrement du carnet %1 impossible\u00A0: %2")
                                .arg(Cite(carnet.Chemin()), TexteErreurSysteme(erreur)));

@@ -36,6 +36,9 @@ QString GarderVersionActuelle(TCarnetOuvert &carnet);
 // The backups beyond the newest ten pruned: what could not be done.
 QStringList Elaguer(const TCarnetOuvert &carnet);
 
+// The refusal of a command whose logbook another program changed while
+// it ran.
+[[noreturn]] void RefuserCarnetChange(const QString &chemin);
 // The refusal of a command that would replace the logbook while its
 // current version cannot be kept in dossier (errno erreur).
 [[noreturn]] void RefuserSansVersionGardee(const QString &dossier, int erreur);
