@@ -246,13 +246,8 @@ TBilan Remplacer(const QString &chemin, const TLire &lire, const TOptions &optio
     TLues lues = lire();
     TBilan bilan;
     bilan.Avant = bilan.Apres = static_cast<qsizetype>(anciennes.size());
-    ComparaisonFiches::TComparaison comparaison;
-    {
-        ComparaisonFiches::TEmpreintesFiches nouvelles;
-        nouvelles.reserve(lues.Fiches.size());
-        ComparaisonFiches::Ajouter(lues.Fiches, nouvelles);
-        comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, lues.Numeros);
-    }
+    const ComparaisonFiches::TComparaison comparaison =
+        ComparaisonFiches::Comparer(anciennes, ComparaisonFiches::EmpreintesDe(lues.Fiches), lues.Numeros);
     ComparaisonFiches::TEmpreintesFiches().swap(anciennes);
     if (comparaison.Changements.empty())
         return bilan;
@@ -417,10 +412,8 @@ QString Essai(const QString &chemin, TLignesImport &lecteur, bool nouveauCarnet)
     // gone is no empty one.
     if (!present)
         BilanCarnet::ChargerPourEcrire(chemin, nouveauCarnet);
-    ComparaisonFiches::TEmpreintesFiches nouvelles;
-    nouvelles.reserve(lues.Fiches.size());
-    ComparaisonFiches::Ajouter(lues.Fiches, nouvelles);
-    const ComparaisonFiches::TComparaison comparaison = ComparaisonFiches::Comparer(anciennes, nouvelles, lues.Numeros);
+    const ComparaisonFiches::TComparaison comparaison =
+        ComparaisonFiches::Comparer(anciennes, ComparaisonFiches::EmpreintesDe(lues.Fiches), lues.Numeros);
     if (comparaison.Changements.empty())
         return RienARemplacer;
     return Changements(comparaison, ComparaisonImport::Relire(chemin, comparaison, lues.Fiches, -1), lues.Fiches, -1);

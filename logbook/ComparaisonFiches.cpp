@@ -402,6 +402,14 @@ void Ajouter(std::span<const TFiche> fiches, TEmpreintesFiches &empreintes)
         empreintes.push_back(Empreintes(fiche));
 }
 
+TEmpreintesFiches EmpreintesDe(std::span<const TFiche> fiches)
+{
+    TEmpreintesFiches empreintes;
+    empreintes.reserve(fiches.size());
+    Ajouter(fiches, empreintes);
+    return empreintes;
+}
+
 TComparaison Comparer(std::span<const TEmpreintes> anciennes, std::span<const TEmpreintes> nouvelles,
                       std::span<const qsizetype> numeros)
 {

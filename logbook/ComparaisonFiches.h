@@ -52,6 +52,8 @@ std::uint64_t EmpreinteTexte(const TChaine255 &champ);
 // An entry whose fields have no other form.
 TEmpreintes Empreintes(const TFiche &fiche);
 void Ajouter(std::span<const TFiche> fiches, TEmpreintesFiches &empreintes);
+// A whole table at once, where it is held anyway.
+TEmpreintesFiches EmpreintesDe(std::span<const TFiche> fiches);
 
 struct TChangement {
     enum TGenre { Supprimees, Ajoutees, Reordonnees, Deplacee, Champ };

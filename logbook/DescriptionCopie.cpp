@@ -36,10 +36,7 @@ std::optional<QString> Decrire(const QString &chemin, std::span<const TFiche> ca
         ComparaisonFiches::Ajouter(std::span(tranche).first(nombre), copie);
         reste -= nombre;
     }
-    ComparaisonFiches::TEmpreintesFiches avant;
-    avant.reserve(carnet.size());
-    ComparaisonFiches::Ajouter(carnet, avant);
-    return ComparaisonFiches::Resume(ComparaisonFiches::Comparer(avant, copie));
+    return ComparaisonFiches::Resume(ComparaisonFiches::Comparer(ComparaisonFiches::EmpreintesDe(carnet), copie));
 }
 
 }
