@@ -458,8 +458,7 @@ int Copies(const TDemande &demande)
     const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(demande.Carnet);
     const auto decrire = [](const CopieSecours::TCopie &copie) {
         return QStringLiteral("écrite le %1, %2")
-            .arg(copie.Quand.toString(QStringLiteral("dd/MM/yyyy à ")) + HeureEnFrancais::Seconde(copie.Quand.time()),
-                 Fiches(copie.Taille / TailleFiche));
+            .arg(HeureEnFrancais::DateEtSeconde(copie.Quand), Fiches(copie.Taille / TailleFiche));
     };
     if (!demande.Supprimer.isEmpty()) {
         bool nombre = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -14,5 +15,9 @@ QString Minute(const QTime &heure);
 
 // « 18 h 38 min 12 s »
 QString Seconde(const QTime &heure);
+
+// « 05/01/2027 à 18 h 38 min 12 s »: a file kept, in the lists of kept
+// versions and recovery copies.
+QString DateEtSeconde(const QDateTime &quand);
 
 }
