@@ -72,11 +72,6 @@ FichierFiches::TCarnetLu LireCarnet(const QString &chemin)
     return lu;
 }
 
-FichierFiches::TFiches ChargerCarnet(const QString &chemin)
-{
-    return std::move(LireCarnet(chemin).Fiches);
-}
-
 FichierFiches::TCarnetLu ChargerPourEcrire(const QString &chemin, bool nouveauCarnet)
 {
     try {

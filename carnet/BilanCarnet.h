@@ -20,7 +20,6 @@ struct TBilan {
 // Throws ERefusCarnet, in French with the path, when there is no such file
 // or it cannot be read.
 FichierFiches::TCarnetLu LireCarnet(const QString &chemin);
-FichierFiches::TFiches ChargerCarnet(const QString &chemin);
 // The logbook at chemin for a command that may write it: a missing one
 // starts empty, unless it was seen before and nouveauCarnet is false, which
 // is refused with the way past it.
