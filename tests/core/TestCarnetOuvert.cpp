@@ -5,6 +5,7 @@
 #include "ECarnetModifie.h"
 #include "SauvegardesCarnet.h"
 #include "SupportOctets.h"
+#include "SupportTientVerrou.h"
 #include "SupportVueFiche.h"
 
 #include <QDir>
@@ -35,15 +36,8 @@ std::vector<TFiche> Autres()
 QByteArray VuDAilleurs(const QString &carnet)
 {
     QProcess autre;
-    autre.start(QStringLiteral(TIENT_VERROU), {carnet});
-    if (!autre.waitForStarted(10'000))
-        return "not started";
-    while (!autre.canReadLine())
-        if (!autre.waitForReadyRead(10'000))
-            return "no answer";
-    const QByteArray reponse = autre.readLine().trimmed();
-    autre.closeWriteChannel();
-    autre.waitForFinished(10'000);
+    const QByteArray reponse = LancerTientVerrou(autre, carnet);
+    ArreterTientVerrou(autre);
     return reponse;
 }
 

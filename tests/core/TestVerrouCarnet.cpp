@@ -6,6 +6,7 @@
 #include "SupportDisqueMemoire.h"
 #include "SupportOctets.h"
 #include "SupportSansPrivileges.h"
+#include "SupportTientVerrou.h"
 #include "VerrouCarnet.h"
 
 #include <QCoreApplication>
@@ -24,29 +25,6 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Another copy of the program, holding the lock of carnet until stopped.
-// Returns its first line: "pris", "deja" or "impossible".
-QByteArray Lancer(QProcess &autre, const QString &carnet)
-{
-    autre.start(QStringLiteral(TIENT_VERROU), {carnet});
-    if (!autre.waitForStarted(10'000))
-        return "not started";
-    while (!autre.canReadLine())
-        if (!autre.waitForReadyRead(10'000))
-            return "no answer";
-    return autre.readLine().trimmed();
-}
-
-void Arreter(QProcess &autre)
-{
-    autre.closeWriteChannel();
-    autre.waitForFinished(10'000);
-}
-
-}
 
 class TestVerrouCarnet : public QObject {
     Q_OBJECT
@@ -81,7 +59,7 @@ void TestVerrouCarnet::unAutreProcessusLeTient()
 {
     QCOMPARE(TVerrouCarnet::CheminVerrou(Carnet_), Dossier_->filePath(QStringLiteral("gravolin/.peche.adr.lock")));
     QProcess autre;
-    QCOMPARE(Lancer(autre, Carnet_), QByteArray("pris"));
+    QCOMPARE(LancerTientVerrou(autre, Carnet_), QByteArray("pris"));
     const QByteArray sonVerrou = LireOctets(TVerrouCarnet::CheminVerrou(Carnet_));
 
     TVerrouCarnet verrou(Carnet_);
@@ -95,7 +73,7 @@ void TestVerrouCarnet::unAutreProcessusLeTient()
     QCOMPARE(verrou.Prendre(), TVerrouCarnet::DejaOuvert);
     QCOMPARE(autre.state(), QProcess::Running);
 
-    Arreter(autre);
+    ArreterTientVerrou(autre);
     QCOMPARE(autre.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(TVerrouCarnet::CheminVerrou(Carnet_)));
     QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris);
@@ -108,12 +86,12 @@ void TestVerrouCarnet::rendreLaisseLaPlace()
         QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris);
         QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris); // taking it twice is harmless
         QProcess autre;
-        QCOMPARE(Lancer(autre, Carnet_), QByteArray("deja"));
-        Arreter(autre);
+        QCOMPARE(LancerTientVerrou(autre, Carnet_), QByteArray("deja"));
+        ArreterTientVerrou(autre);
         verrou.Rendre();
         QVERIFY(!QFileInfo::exists(TVerrouCarnet::CheminVerrou(Carnet_)));
-        QCOMPARE(Lancer(autre, Carnet_), QByteArray("pris"));
-        Arreter(autre);
+        QCOMPARE(LancerTientVerrou(autre, Carnet_), QByteArray("pris"));
+        ArreterTientVerrou(autre);
         QCOMPARE(verrou.Prendre(), TVerrouCarnet::Pris);
     }
     // Given back when it goes.
@@ -123,7 +101,7 @@ void TestVerrouCarnet::rendreLaisseLaPlace()
 void TestVerrouCarnet::processusTueLaisseUnVerrouPerime()
 {
     QProcess autre;
-    QCOMPARE(Lancer(autre, Carnet_), QByteArray("pris"));
+    QCOMPARE(LancerTientVerrou(autre, Carnet_), QByteArray("pris"));
     autre.kill();
     QVERIFY(autre.waitForFinished(10'000));
     QVERIFY(QFileInfo::exists(TVerrouCarnet::CheminVerrou(Carnet_)));
@@ -245,8 +223,8 @@ void TestVerrouCarnet::verrouDUneAutreMachine()
     QVERIFY(LireOctets(chemin).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
     // Taken over, it is ours: another copy here is refused as usual.
     QProcess autre;
-    QCOMPARE(Lancer(autre, Carnet_), QByteArray("deja"));
-    Arreter(autre);
+    QCOMPARE(LancerTientVerrou(autre, Carnet_), QByteArray("deja"));
+    ArreterTientVerrou(autre);
 }
 
 void TestVerrouCarnet::cheminDuVerrouPasUnFichier_data()
@@ -275,8 +253,8 @@ void TestVerrouCarnet::cheminDuVerrouPasUnFichier()
     QProcess autre;
     QElapsedTimer duree;
     duree.start();
-    QCOMPARE(Lancer(autre, Carnet_), QByteArray("pas un fichier"));
-    Arreter(autre);
+    QCOMPARE(LancerTientVerrou(autre, Carnet_), QByteArray("pas un fichier"));
+    ArreterTientVerrou(autre);
     QVERIFY(duree.elapsed() < 5'000);
 
     TVerrouCarnet verrou(Carnet_);
