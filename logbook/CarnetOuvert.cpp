@@ -21,7 +21,12 @@ FichierFiches::TCarnetLu TCarnetOuvert::Lire(TraceCarnets::TSiAbsent siAbsent) c
 void TCarnetOuvert::Adopter(FichierFiches::TCarnetLu &lu) noexcept
 {
     Reste_.swap(lu.Reste);
-    Empreinte_ = lu.Empreinte;
+    DevenirVersion(lu.Empreinte);
+}
+
+void TCarnetOuvert::DevenirVersion(const FichierFiches::TEmpreinte &empreinte) noexcept
+{
+    Empreinte_ = empreinte;
     BaseReprise_.reset();
     Gardee_.clear();
     GardeeNouvelle_ = false;
@@ -70,10 +75,7 @@ FichierFiches::TBilanEnregistrement TCarnetOuvert::Ecrire(const FichierFiches::T
         throw;
     }
     // From here the new logbook is in place: nothing is a failure any more.
-    Empreinte_ = bilan.Empreinte;
-    BaseReprise_.reset();
-    Gardee_.clear();
-    GardeeNouvelle_ = false;
+    DevenirVersion(bilan.Empreinte);
     TraceCarnets::NoterEnregistrement(Chemin_, nombre, Empreinte_);
     return bilan;
 }
@@ -82,8 +84,7 @@ FichierFiches::TBilanEnregistrement TCarnetOuvert::Remplacer(std::span<const TFi
 {
     const FichierFiches::TBilanEnregistrement bilan =
         FichierFiches::Enregistrer(Chemin_, fiches, Reste_, FichierFiches::ForcerRemplacement);
-    Empreinte_ = bilan.Empreinte;
-    BaseReprise_.reset();
+    DevenirVersion(bilan.Empreinte);
     TraceCarnets::NoterEnregistrement(Chemin_, fiches.size(), Empreinte_);
     return bilan;
 }

@@ -84,6 +84,9 @@ public:
 private:
     FichierFiches::TBilanEnregistrement Ecrire(const FichierFiches::TProduireFiches &produire, QByteArrayView reste,
                                                bool dejaGardee);
+    // The version loaded or just saved: nothing of the one before (a copy
+    // taken back, a backup kept for its replacement) holds for it.
+    void DevenirVersion(const FichierFiches::TEmpreinte &empreinte) noexcept;
 
     QString Chemin_;
     TIdentiteCarnet Identite_;
