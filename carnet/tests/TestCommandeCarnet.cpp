@@ -1003,6 +1003,17 @@ long PicKo(const QStringList &arguments)
     return lu ? pic : -1;
 }
 
+// Why the peak memory of a command cannot be measured here; nullptr when it
+// can.
+const char *SansMesureDuPic()
+{
+#ifdef __SANITIZE_ADDRESS__
+    return "AddressSanitizer garde la mémoire libérée en quarantaine : mesuré dans la construction ordinaire";
+#else
+    return QFile::exists(QStringLiteral("/usr/bin/time")) ? nullptr : "time(1) absent : pas de mesure du pic de mémoire";
+#endif
+}
+
 }
 
 // The exports, the search and the JSON import read a slice at a time: 16 MB
@@ -1010,11 +1021,8 @@ long PicKo(const QStringList &arguments)
 // margin, half of what holding them would take).
 void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
 {
-#ifdef __SANITIZE_ADDRESS__
-    QSKIP("AddressSanitizer garde la mémoire libérée en quarantaine : mesuré dans la construction ordinaire");
-#endif
-    if (!QFile::exists(QStringLiteral("/usr/bin/time")))
-        QSKIP("time(1) absent : pas de mesure du pic de mémoire");
+    if (const char *raison = SansMesureDuPic())
+        QSKIP(raison);
     QTemporaryDir donnees;
     const QString petit = donnees.filePath("petit.adr");
     const QString grand = donnees.filePath("grand.adr");
@@ -1055,11 +1063,8 @@ void TestCommandeCarnet::memoireBorneeQuelleQueSoitLaTaille()
 // those after each text included.
 void TestCommandeCarnet::remplacerNeTientQuUneTable()
 {
-#ifdef __SANITIZE_ADDRESS__
-    QSKIP("AddressSanitizer garde la mémoire libérée en quarantaine : mesuré dans la construction ordinaire");
-#endif
-    if (!QFile::exists(QStringLiteral("/usr/bin/time")))
-        QSKIP("time(1) absent : pas de mesure du pic de mémoire");
+    if (const char *raison = SansMesureDuPic())
+        QSKIP(raison);
     QTemporaryDir donnees;
     constexpr qsizetype FichesDuGrand = 12'500; // 16 MB
     const auto chemin = [&donnees](bool grand, const char *extension) {
