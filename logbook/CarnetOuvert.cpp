@@ -36,10 +36,13 @@ void TCarnetOuvert::PrendreCondensat(std::span<const TFiche> fiches)
 {
     if (Empreinte_.Absent || !Empreinte_.Condensat.isEmpty())
         return;
-    // A file with no whole record still shows one blank entry, which is not
-    // among its bytes.
-    const auto enregistrees = std::min(fiches.size(), std::size_t(Empreinte_.Taille / TailleFiche));
-    Empreinte_.Condensat = FichierFiches::Condensat(fiches.first(enregistrees), Reste_);
+    Empreinte_.Condensat = FichierFiches::Condensat(DuFichier(fiches), Reste_);
+}
+
+std::span<const TFiche> TCarnetOuvert::DuFichier(std::span<const TFiche> fiches) const
+{
+    const auto enregistrees = Empreinte_.Absent ? 0 : std::size_t(Empreinte_.Taille / TailleFiche);
+    return fiches.first(std::min(fiches.size(), enregistrees));
 }
 
 FichierFiches::TBilanEnregistrement TCarnetOuvert::Enregistrer(std::span<const TFiche> fiches)

@@ -39,6 +39,10 @@ public:
     const QByteArray &Reste() const { return Reste_; }
     // The file as it was loaded or last saved.
     const FichierFiches::TEmpreinte &Empreinte() const { return Empreinte_; }
+    // Of fiches loaded from the file, those that are its records: a file
+    // with no whole record still shows one blank entry, which is not among
+    // its bytes.
+    std::span<const TFiche> DuFichier(std::span<const TFiche> fiches) const;
     // While fiches still are the file's bytes: their digest, which lets a
     // save tell a touched file from a changed one. Taken once, at the first
     // need, rather than at every opening of a large logbook.

@@ -14,7 +14,6 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <QDir>
@@ -82,10 +81,8 @@ bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
     const bool autreVersion = !inconnue && (copie.BaseInconnue || copie.Condensat != table.CondensatCharge());
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
                         .arg(DateEnFrancais(copie.Quand), Fiches(nombre));
-    // The file's entries only: the table of an empty logbook holds a blank one of its own.
-    const auto dansLeFichier = charge.Absent ? 0 : std::size_t(charge.Taille / TailleFiche);
-    if (const std::optional<QString> changements = DescriptionCopie::Decrire(
-            copie.Chemin, table.Fiches().first(std::min(table.Fiches().size(), dansLeFichier))))
+    if (const std::optional<QString> changements =
+            DescriptionCopie::Decrire(copie.Chemin, carnet.Carnet().DuFichier(table.Fiches())))
         texte += changements->isEmpty() ? QStringLiteral(" Ses fiches sont celles du carnet.")
                                         : QStringLiteral(" Par rapport au carnet\u00A0: %1.").arg(*changements);
     if (inconnue) {
