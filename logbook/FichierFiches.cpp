@@ -218,17 +218,18 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
     VerifierIssue(ecriture.Preparer());
     condensat.Ajouter(reste);
     QByteArray ecrit = condensat.Resultat();
-    bool memesOctets = false;
-    if (attendue && !attendue->Condensat.isEmpty())
-        memesOctets = ecrit == attendue->Condensat;
-    else if (ancien && ancien->st_size == taille && !dejaGardee) {
-        // A forced replacement: the file read only when it may hold the same.
+    // The digest of the version replaced names its backup.
+    QByteArray remplace = attendue ? attendue->Condensat : QByteArray();
+    // Unknown, the file on disk is read: for a forced replacement, and for
+    // a version loaded without its digest when it may hold the same.
+    if (remplace.isEmpty() && ancien && !dejaGardee && (!attendue || ancien->st_size == taille)) {
         try {
-            memesOctets = CondensatDe(nomReel) == ecrit;
+            remplace = CondensatDe(nomReel);
         } catch (const EInOutError &) {
             // unreadable: kept, as any other version
         }
     }
+    const bool memesOctets = !remplace.isEmpty() && remplace == ecrit;
 
     // Commit: checked again at the last moment (the write may have taken a
     // while), the old version kept, then the one step that replaces it.
@@ -236,7 +237,7 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
         VerifierInchange(nomChemin, *attendue, &*vuIntact);
     TAvertissements avertissements;
     QString sauvegarde;
-    if (ancien && !dejaGardee && !memesOctets && (sauvegarde = SauvegardesCarnet::Ajouter(reel, std::time(nullptr))).isEmpty())
+    if (ancien && !dejaGardee && !memesOctets && (sauvegarde = SauvegardesCarnet::Ajouter(reel, std::time(nullptr), remplace)).isEmpty())
         avertissements |= TAvertissement::VersionPrecedenteNonGardee;
     TBilanEnregistrement bilan;
     if (const TIssue issue = ecriture.Remplacer(); !issue.Reussie()) {
@@ -255,7 +256,7 @@ TBilanEnregistrement EnregistrerSi(const QString &chemin, const TProduireFiches 
     if (!ecriture.DossierSynchronise())
         avertissements |= TAvertissement::DossierNonSynchronise;
     // A caller that kept the version itself prunes once it is done.
-    if (!dejaGardee && !SauvegardesCarnet::Elaguer(reel))
+    if (!dejaGardee && !SauvegardesCarnet::Elaguer(reel, bilan.Empreinte.Condensat))
         avertissements |= TAvertissement::SauvegardesNonElaguees;
     bilan.Avertissements = avertissements;
     return bilan;
@@ -361,6 +362,74 @@ TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &p
                                  const TEmpreinte &attendue, TDejaGardee)
 {
     return EnregistrerSi(chemin, produire, reste, &attendue, true);
+}
+
+std::optional<TBilanEnregistrement> Remettre(const QString &chemin, const QString &sauvegarde, const TEmpreinte &attendue,
+                                             const QByteArray &condensat, std::uint64_t noms)
+{
+    if (CheminReel::LienCasse(chemin))
+        throw EInOutError(EInOutError::FichierIntrouvable);
+    const QByteArray nomChemin = QFile::encodeName(chemin);
+    const TEmpreinte vuIntact = VerifierInchange(nomChemin, attendue);
+    const QString reel = CheminReel::Cible(chemin);
+    const QByteArray nomReel = QFile::encodeName(reel);
+    const std::optional<struct stat> ancien = VerifierRemplacable(nomReel);
+    const QByteArray nomSauvegarde = QFile::encodeName(sauvegarde);
+    struct stat etat {};
+    const TDescripteur fd(::open(nomSauvegarde.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.EstOuvert() || ::fstat(fd.Fd(), &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_nlink != noms
+        || (ancien && etat.st_dev != ancien->st_dev))
+        return std::nullopt;
+    // It takes the logbook's owner and permissions, as a save keeps them.
+    if (ancien && (etat.st_uid != ancien->st_uid || etat.st_gid != ancien->st_gid)
+        && ::fchown(fd.Fd(), ancien->st_uid, ancien->st_gid) != 0)
+        return std::nullopt;
+    if (ancien && (etat.st_mode & 07777) != (ancien->st_mode & 07777) && ::fchmod(fd.Fd(), ancien->st_mode & 07777) != 0)
+        return std::nullopt;
+    try {
+        struct stat relu {};
+        if (CondensatDe(nomSauvegarde) != condensat || ::stat(nomSauvegarde.constData(), &relu) != 0
+            || relu.st_ino != etat.st_ino || relu.st_dev != etat.st_dev)
+            return std::nullopt;
+    } catch (const EInOutError &) {
+        return std::nullopt;
+    }
+    // Dated now, as a save would be: a synchronisation that keeps the newer
+    // file would otherwise take the restored logbook for an old one.
+    const timespec temps[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (::futimens(fd.Fd(), temps) != 0 || ::fsync(fd.Fd()) != 0)
+        return std::nullopt;
+    // Both folders are flushed after: a name that came back in sauvegardes/
+    // after a crash would be the logbook twice.
+    const QByteArray dossiers[] = {QFile::encodeName(QFileInfo(reel).absolutePath()),
+                                   QFile::encodeName(QFileInfo(sauvegarde).absolutePath())};
+    TBilanEnregistrement bilan;
+    QByteArray remis = condensat;
+
+    // Commit: checked again at the last moment, then the one step.
+    VerifierInchange(nomChemin, attendue, &vuIntact);
+    // Where there was no logbook, never over one that came meanwhile.
+    if (::renameat2(AT_FDCWD, nomSauvegarde.constData(), AT_FDCWD, nomReel.constData(), ancien ? 0 : RENAME_NOREPLACE)
+        != 0) {
+        if (errno == EEXIST)
+            throw ECarnetModifie();
+        // Another file system, or a folder that a save would create first.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == ENOENT)
+            return std::nullopt;
+        Verifier(errno);
+    }
+
+    // After: the file is the logbook; what fails from here is only told,
+    // and nothing here throws or needs memory. The rename changed its ctime.
+    static_cast<void>(::fstat(fd.Fd(), &etat));
+    bilan.Empreinte = EmpreinteDe(etat);
+    bilan.Empreinte.Condensat.swap(remis);
+    for (const QByteArray &dossier : dossiers) {
+        const TDescripteur lu(::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!lu.EstOuvert() || ::fsync(lu.Fd()) != 0)
+            bilan.Avertissements |= TAvertissement::DossierNonSynchronise;
+    }
+    return bilan;
 }
 
 TBilanEnregistrement Enregistrer(const QString &chemin, std::span<const TFiche> fiches, QByteArrayView reste,

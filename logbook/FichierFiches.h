@@ -9,7 +9,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -88,6 +90,16 @@ struct TDejaGardee {
 inline constexpr TDejaGardee DejaGardee{};
 TBilanEnregistrement Enregistrer(const QString &chemin, const TProduireFiches &produire, QByteArrayView reste,
                                  const TEmpreinte &attendue, TDejaGardee);
+
+// Puts the kept file sauvegarde, of digest condensat, in place of the
+// logbook by renaming it, once checked as Enregistrer checks: the version
+// is the logbook, and no longer a backup, in the same step; it takes the
+// logbook's owner and permissions. noms: how many names the file has, the
+// others the caller's to remove. Nothing is done (nullopt) when the file
+// cannot simply take the logbook's place (another file system, a name
+// more, other bytes): the caller then writes it as a save does.
+std::optional<TBilanEnregistrement> Remettre(const QString &chemin, const QString &sauvegarde, const TEmpreinte &attendue,
+                                             const QByteArray &condensat, std::uint64_t noms);
 
 // The same without the check: the user chose to replace what another
 // program left there (it is kept in sauvegardes/ too).

@@ -26,27 +26,45 @@ namespace {
 
 constexpr int ChiffresNumero = 6;
 
+constexpr qsizetype ChiffresCondensat = 32;
+
 // The number in "peche.adr.000123.2026-12-15-083839.adr" (separateur '.',
 // after the radical "peche.adr.") or in the older "peche-000123-…" ('-',
 // after "peche-"): its digits without the leading zeros, or "" for any
 // other name. Of any length: a number too long for an integer is still a
-// backup, to list, restore and prune. Read by hand: a save at the end of
-// the program, in an exit handler, must not depend on Qt's regular
-// expressions.
-QString NumeroDe(QStringView nom, QStringView radical, QChar separateur)
+// backup, to list, restore and prune. A name of the first form may carry
+// the digest of its bytes before ".adr", given in condensat. Read by hand:
+// a save at the end of the program, in an exit handler, must not depend
+// on Qt's regular expressions.
+QString NumeroDe(QStringView nom, QStringView radical, QChar separateur, QByteArray *condensat = nullptr)
 {
-    constexpr QStringView FormeDate = u"0000-00-00-000000.adr";
-    if (!nom.startsWith(radical))
+    constexpr QStringView FormeDate = u"0000-00-00-000000";
+    if (!nom.startsWith(radical) || !nom.endsWith(u".adr"))
         return {};
-    nom = nom.sliced(radical.size());
+    nom = nom.sliced(radical.size()).chopped(4);
     const qsizetype fin = nom.indexOf(separateur);
-    if (fin < ChiffresNumero || nom.size() != fin + 1 + FormeDate.size())
+    if (fin < ChiffresNumero)
         return {};
-    for (qsizetype i = 0; i < nom.size(); ++i) {
-        const QChar attendu = i < fin ? u'0' : i == fin ? separateur : FormeDate[i - fin - 1];
-        if (attendu == u'0' ? !(nom[i] >= u'0' && nom[i] <= u'9') : nom[i] != attendu)
-            return {};
+    QStringView date = nom.sliced(fin + 1);
+    QStringView hexadecimal;
+    if (separateur == u'.' && date.size() == FormeDate.size() + 1 + ChiffresCondensat && date[FormeDate.size()] == u'.') {
+        hexadecimal = date.sliced(FormeDate.size() + 1);
+        date = date.first(FormeDate.size());
     }
+    if (date.size() != FormeDate.size())
+        return {};
+    const auto chiffre = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype i = 0; i < fin; ++i)
+        if (!chiffre(nom[i]))
+            return {};
+    for (qsizetype i = 0; i < date.size(); ++i)
+        if (FormeDate[i] == u'0' ? !chiffre(date[i]) : date[i] != FormeDate[i])
+            return {};
+    for (const QChar c : hexadecimal)
+        if (!chiffre(c) && !(c >= u'a' && c <= u'f'))
+            return {};
+    if (condensat)
+        *condensat = QByteArray::fromHex(hexadecimal.toLatin1());
     qsizetype zeros = 0;
     while (zeros < fin - 1 && nom[zeros] == u'0')
         ++zeros;
@@ -74,6 +92,7 @@ struct TNumerotee {
     QString Numero;
     QString Chemin;
     bool CarnetInconnu;
+    QByteArray Condensat; // of its bytes when it was kept, from its name; may be none
 };
 
 // True when no other file in the logbook's folder has its stem: the
@@ -118,12 +137,13 @@ std::vector<TNumerotee> Numerotees(const TIdentiteCarnet &carnet, int *erreur = 
             break;
         }
         const QString nom = QFile::decodeName(entree->d_name);
-        if (QString numero = NumeroDe(nom, radical, u'.'); !numero.isEmpty()) {
-            sauvegardes.push_back({std::move(numero), dossier + u'/' + nom, false});
+        QByteArray condensat;
+        if (QString numero = NumeroDe(nom, radical, u'.', &condensat); !numero.isEmpty()) {
+            sauvegardes.push_back({std::move(numero), dossier + u'/' + nom, false, std::move(condensat)});
         } else if (QString ancien = NumeroDe(nom, QString(ancienRadical + u'-'), u'-'); !ancien.isEmpty()) {
             if (!seul)
                 seul = SeulDeSonRadical(carnet, ancienRadical);
-            sauvegardes.push_back({std::move(ancien), dossier + u'/' + nom, !*seul});
+            sauvegardes.push_back({std::move(ancien), dossier + u'/' + nom, !*seul, {}});
         }
     }
     ::closedir(liste);
@@ -133,9 +153,14 @@ std::vector<TNumerotee> Numerotees(const TIdentiteCarnet &carnet, int *erreur = 
     return sauvegardes;
 }
 
-QString Nom(const TIdentiteCarnet &carnet, const QString &numero, std::time_t quand)
+// The digest in the name lets the next save tell, without reading every
+// backup, whether the bytes it replaces are already kept.
+QString Nom(const TIdentiteCarnet &carnet, const QString &numero, std::time_t quand, const QByteArray &condensat)
 {
-    return NomsHorodates::NomHorodate(carnet.Radical() + numero.rightJustified(ChiffresNumero, u'0') + u'.', quand, 1);
+    QString nom = carnet.Radical() + numero.rightJustified(ChiffresNumero, u'0') + u'.' + NomsHorodates::Horodatage(quand);
+    if (condensat.size() * 2 == ChiffresCondensat)
+        nom += u'.' + QString::fromLatin1(condensat.toHex());
+    return nom + QStringLiteral(".adr");
 }
 
 // For file systems without hard links, or a folder on another one: a
@@ -160,12 +185,13 @@ int Copier(const QString &carnet, const QString &chemin)
 }
 
 // The backup that already holds the logbook: the same file (a save that
-// failed after keeping it left the logbook as it was), or, when comparer,
-// one of the same bytes. Never one that may be another logbook's.
+// failed after keeping it left the logbook as it was), or one of the same
+// bytes (condensat, the logbook's digest, when known): one whose name says
+// so, read to be sure, or, when comparer, any of the same size whose name
+// says nothing. Never one that may be another logbook's.
 const TNumerotee *DejaGardee(const TIdentiteCarnet &carnet, const std::vector<TNumerotee> &existantes,
-                             const struct stat &etat, bool comparer)
+                             const struct stat &etat, QByteArray &condensat, bool comparer)
 {
-    QByteArray condensat;
     for (const TNumerotee &existante : existantes) {
         struct stat sienne {};
         if (existante.CarnetInconnu || ::lstat(QFile::encodeName(existante.Chemin).constData(), &sienne) != 0
@@ -173,7 +199,9 @@ const TNumerotee *DejaGardee(const TIdentiteCarnet &carnet, const std::vector<TN
             continue;
         if (sienne.st_dev == etat.st_dev && sienne.st_ino == etat.st_ino)
             return &existante;
-        if (!comparer || sienne.st_size != etat.st_size)
+        if (sienne.st_size != etat.st_size)
+            continue;
+        if (existante.Condensat.isEmpty() ? !comparer : condensat.isEmpty() || existante.Condensat != condensat)
             continue;
         try {
             if (condensat.isEmpty())
@@ -187,12 +215,33 @@ const TNumerotee *DejaGardee(const TIdentiteCarnet &carnet, const std::vector<TN
     return nullptr;
 }
 
+// Gives the backup the number suivant, never over a file, and in one
+// step: a process killed between a link and the removal of the old name
+// would leave the version kept twice. Where the file system cannot, a link
+// then the removal. Its path after, whether it moved or not.
+QString LaPlusRecente(const TIdentiteCarnet &carnet, const TNumerotee &gardee, const QString &suivant, std::time_t quand,
+                      const QByteArray &condensat)
+{
+    const QString plusRecent = carnet.DossierSauvegardes() + QLatin1Char('/') + Nom(carnet, suivant, quand, condensat);
+    const QByteArray ancien = QFile::encodeName(gardee.Chemin);
+    const QByteArray nouveau = QFile::encodeName(plusRecent);
+    if (::renameat2(AT_FDCWD, ancien.constData(), AT_FDCWD, nouveau.constData(), RENAME_NOREPLACE) == 0)
+        return plusRecent;
+    if (errno != EINVAL && errno != ENOSYS)
+        return gardee.Chemin;
+    if (::link(ancien.constData(), nouveau.constData()) != 0)
+        return gardee.Chemin;
+    ::unlink(ancien.constData());
+    return plusRecent;
+}
+
 // The logbook at carnet kept under the number after the highest ever kept
 // (removed ones are below it): its path, or "" with errno in erreur. A
 // backup that already holds it becomes that newest one (it was the logbook
 // until now) instead of a second copy, which would push a distinct version
 // out of the ten.
-QString Garder(const TIdentiteCarnet &carnet, std::time_t quand, bool comparer, bool &nouvelle, int &erreur)
+QString Garder(const TIdentiteCarnet &carnet, std::time_t quand, QByteArray condensat, bool comparer, bool &nouvelle,
+               int &erreur)
 {
     nouvelle = false;
     const QString dossier = carnet.DossierSauvegardes();
@@ -208,27 +257,14 @@ QString Garder(const TIdentiteCarnet &carnet, std::time_t quand, bool comparer, 
     if (erreur != 0)
         return {};
     const QString suivant = existantes.empty() ? QStringLiteral("1") : Suivant(existantes.front().Numero);
-    if (const TNumerotee *gardee = DejaGardee(carnet, existantes, etat, comparer)) {
+    if (const TNumerotee *gardee = DejaGardee(carnet, existantes, etat, condensat, comparer)) {
         if (gardee == &existantes.front())
             return gardee->Chemin;
-        // Never over a file, and in one step: a process killed between a
-        // link and the removal of the old name would leave the version
-        // kept twice. Where the file system cannot, a link then the removal.
-        const QString plusRecent = dossier + QLatin1Char('/') + Nom(carnet, suivant, quand);
-        const QByteArray ancien = QFile::encodeName(gardee->Chemin);
-        const QByteArray nouveau = QFile::encodeName(plusRecent);
-        if (::renameat2(AT_FDCWD, ancien.constData(), AT_FDCWD, nouveau.constData(), RENAME_NOREPLACE) == 0)
-            return plusRecent;
-        if (errno != EINVAL && errno != ENOSYS)
-            return gardee->Chemin;
-        if (::link(ancien.constData(), nouveau.constData()) != 0)
-            return gardee->Chemin;
-        ::unlink(ancien.constData());
-        return plusRecent;
+        return LaPlusRecente(carnet, *gardee, suivant, quand, condensat.isEmpty() ? gardee->Condensat : condensat);
     }
     const QByteArray source = QFile::encodeName(carnet.Chemin());
     for (QString numero = suivant;; numero = Suivant(numero)) {
-        const QString chemin = dossier + QLatin1Char('/') + Nom(carnet, numero, quand);
+        const QString chemin = dossier + QLatin1Char('/') + Nom(carnet, numero, quand, condensat);
         if (::link(source.constData(), QFile::encodeName(chemin).constData()) == 0) {
             nouvelle = true;
             return chemin;
@@ -260,31 +296,32 @@ QList<TSauvegarde> Lister(const QString &carnet)
         sauvegarde.Chemin = numerotee.Chemin;
         sauvegarde.Numero = numerotee.Numero;
         sauvegarde.CarnetInconnu = numerotee.CarnetInconnu;
-        sauvegarde.Quand = QDateTime::fromString(nom.sliced(nom.size() - 21, 17), QStringLiteral("yyyy-MM-dd-HHmmss"));
+        const qsizetype finDate = nom.size() - 4 - (numerotee.Condensat.isEmpty() ? 0 : 1 + ChiffresCondensat);
+        sauvegarde.Quand = QDateTime::fromString(nom.sliced(finDate - 17, 17), QStringLiteral("yyyy-MM-dd-HHmmss"));
         sauvegarde.Taille = fichier.size();
         sauvegardes.push_back(sauvegarde);
     }
     return sauvegardes;
 }
 
-QString Ajouter(const QString &carnet, std::time_t quand) noexcept
+QString Ajouter(const QString &carnet, std::time_t quand, const QByteArray &condensat) noexcept
 {
     try {
         bool nouvelle = false;
         int erreur = 0;
-        // Same file only: reading every backup of the same size would
-        // make each save read the logbook ten times over.
-        return Garder(TIdentiteCarnet(carnet), quand, false, nouvelle, erreur);
+        // By name and file only: reading every backup of the same size
+        // would make each save read the logbook ten times over.
+        return Garder(TIdentiteCarnet(carnet), quand, condensat, false, nouvelle, erreur);
     } catch (...) {
         return {};
     }
 }
 
-TGardee Garder(const QString &carnet, std::time_t quand) noexcept
+TGardee Garder(const QString &carnet, std::time_t quand, const QByteArray &condensat) noexcept
 {
     TGardee gardee;
     try {
-        gardee.Chemin = Garder(TIdentiteCarnet(carnet), quand, true, gardee.Nouvelle, gardee.Erreur);
+        gardee.Chemin = Garder(TIdentiteCarnet(carnet), quand, condensat, true, gardee.Nouvelle, gardee.Erreur);
     } catch (...) {
         gardee = {};
         gardee.Erreur = ENOMEM;
@@ -292,16 +329,35 @@ TGardee Garder(const QString &carnet, std::time_t quand) noexcept
     return gardee;
 }
 
-bool Elaguer(const QString &carnet) noexcept
+bool Elaguer(const QString &carnet, const QByteArray &condensat) noexcept
 {
     try {
         const TIdentiteCarnet identite(carnet);
         const QByteArray dossier = QFile::encodeName(identite.DossierSauvegardes());
         if (::access(dossier.constData(), F_OK) == 0 && ::access(dossier.constData(), R_OK) != 0)
             return false;
+        const auto duCarnet = [&](const TNumerotee &sauvegarde) {
+            try {
+                return !condensat.isEmpty() && sauvegarde.Condensat == condensat
+                    && FichierFiches::CondensatDuFichier(sauvegarde.Chemin) == condensat;
+            } catch (...) {
+                return false;
+            }
+        };
+        std::vector<TNumerotee> sauvegardes = Numerotees(identite);
+        // A backup of the logbook's own bytes (a version that came back) is
+        // not one of the ten before it. It was the logbook last, so it
+        // becomes the newest: so it stays in its place if another program
+        // then writes over the logbook, and the next save finds it there.
+        const auto revenue = std::find_if(sauvegardes.begin(), sauvegardes.end(), duCarnet);
+        if (revenue != sauvegardes.end()) {
+            if (revenue != sauvegardes.begin())
+                LaPlusRecente(identite, *revenue, Suivant(sauvegardes.front().Numero), std::time(nullptr), condensat);
+            sauvegardes.erase(revenue);
+        }
         bool tout = true;
         int gardees = 0;
-        for (const TNumerotee &sauvegarde : Numerotees(identite)) {
+        for (const TNumerotee &sauvegarde : sauvegardes) {
             if (sauvegarde.CarnetInconnu || ++gardees <= NombreGardees)
                 continue;
             if (::unlink(QFile::encodeName(sauvegarde.Chemin).constData()) != 0 && errno != ENOENT)

@@ -51,7 +51,7 @@ QByteArray Octets(const std::vector<TFiche> &fiches)
 QList<QByteArray> Sauvegardes(const QString &carnet)
 {
     QDir dossier(SauvegardesCarnet::Dossier(carnet));
-    const QRegularExpression modele(QStringLiteral(R"(^%1\.(\d{6,})\.\d{4}-\d\d-\d\d-\d{6}\.adr$)")
+    const QRegularExpression modele(QStringLiteral(R"(^%1\.(\d{6,})\.\d{4}-\d\d-\d\d-\d{6}(\.[0-9a-f]{32})?\.adr$)")
                                         .arg(QRegularExpression::escape(QFileInfo(carnet).fileName())));
     QList<std::pair<qint64, QString>> noms;
     for (const QString &nom : dossier.entryList(QDir::Files | QDir::Hidden))
@@ -101,6 +101,8 @@ private slots:
     void empreinteRendueSertALaSuivante();
     void onzeEnregistrementsDixSauvegardes();
     void memesOctetsSansSauvegarde();
+    void versionRevenueGardeeUneFois_data();
+    void versionRevenueGardeeUneFois();
     void sauvegardeParLienSansCopie();
     void sauvegardeACoteDuVraiFichier();
     void sauvegardeParCopieQuandLeLienEchoue();
@@ -259,6 +261,87 @@ void TestRemplacementCarnet::memesOctetsSansSauvegarde()
     QCOMPARE(Sauvegardes(Chemin_), QList<QByteArray>{Octets(Version(1))});
 }
 
+enum class Retour {
+    Enregistree,             // saved again (a recovery copy of it taken back)
+    RestaurationInterrompue, // killed after the rename, before removing the backup it put back
+    AutreProgramme,          // another program copied it over the logbook
+    NomTrompeur,             // as the second, and its backup then rewritten in place
+};
+
+void TestRemplacementCarnet::versionRevenueGardeeUneFois_data()
+{
+    QTest::addColumn<Retour>("retour");
+    QTest::addColumn<QList<int>>("revenue");
+    QTest::addColumn<QList<int>>("apres");
+    const QList<int> onze{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    // Last the logbook, it is the newest, whatever is later written over it.
+    QTest::newRow("enregistree") << Retour::Enregistree << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 5}
+                                 << QList<int>{2, 3, 4, 6, 7, 8, 9, 10, 11, 5};
+    QTest::newRow("restauration interrompue") << Retour::RestaurationInterrompue << onze
+                                              << QList<int>{2, 3, 4, 6, 7, 8, 9, 10, 11, 5};
+    QTest::newRow("autre programme") << Retour::AutreProgramme << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
+                                     << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 10, 5};
+    // Its name no longer tells its bytes: the version is kept anew.
+    QTest::newRow("nom trompeur") << Retour::NomTrompeur << QList<int>{1, 2, 3, 4, 99, 6, 7, 8, 9, 10, 11}
+                                  << QList<int>{3, 4, 99, 6, 7, 8, 9, 10, 11, 5};
+}
+
+// A version already among the backups comes back as the logbook: it is
+// not one of the ten before it, and the save that replaces it must find it
+// by its bytes, not only by the file, or it is kept twice and pushes a
+// distinct one out.
+void TestRemplacementCarnet::versionRevenueGardeeUneFois()
+{
+    QFETCH(Retour, retour);
+    QFETCH(QList<int>, revenue);
+    QFETCH(QList<int>, apres);
+    const auto versions = [](const QList<int> &numeros) {
+        QList<QByteArray> octets;
+        for (int numero : numeros)
+            octets.push_back(Octets(Version(numero)));
+        return octets;
+    };
+    EcrireOctets(Chemin_, Octets(Version(0)));
+    FichierFiches::TCarnetLu lu = FichierFiches::Charger(Chemin_);
+    FichierFiches::PrendreCondensat(lu);
+    TEmpreinte empreinte = lu.Empreinte;
+    for (int version = 1; version <= 11; ++version)
+        empreinte = FichierFiches::Enregistrer(Chemin_, Version(version), {}, empreinte).Empreinte;
+    switch (retour) {
+    case Retour::Enregistree:
+        FichierFiches::Enregistrer(Chemin_, Version(5), {}, empreinte);
+        break;
+    case Retour::AutreProgramme: {
+        QSaveFile autre(Chemin_);
+        QVERIFY(autre.open(QIODevice::WriteOnly));
+        autre.write(Octets(Version(5)));
+        QVERIFY(autre.commit());
+        break;
+    }
+    case Retour::RestaurationInterrompue:
+    case Retour::NomTrompeur: {
+        // What a restore does up to its rename.
+        QVERIFY(!SauvegardesCarnet::Garder(Chemin_, std::time(nullptr)).Chemin.isEmpty());
+        const auto ecrire = [](const FichierFiches::TEcrireFiches &e) { e(Version(5)); };
+        FichierFiches::Enregistrer(Chemin_, ecrire, {}, empreinte, FichierFiches::DejaGardee);
+        break;
+    }
+    }
+    if (retour == Retour::NomTrompeur) {
+        for (const SauvegardesCarnet::TSauvegarde &sauvegarde : SauvegardesCarnet::Lister(Chemin_)) {
+            QFile fichier(sauvegarde.Chemin);
+            if (LireOctets(sauvegarde.Chemin) == Octets(Version(5)))
+                QVERIFY(fichier.open(QIODevice::ReadWrite) && fichier.write(Octets(Version(99))) > 0);
+        }
+    }
+    QCOMPARE(Sauvegardes(Chemin_), versions(revenue));
+
+    lu = FichierFiches::Charger(Chemin_);
+    FichierFiches::PrendreCondensat(lu);
+    FichierFiches::Enregistrer(Chemin_, Version(12), {}, lu.Empreinte);
+    QCOMPARE(Sauvegardes(Chemin_), versions(apres));
+}
+
 void TestRemplacementCarnet::onzeEnregistrementsDixSauvegardes()
 {
     // All within a second or two: the ranks, not only the times, must order them.
@@ -294,7 +377,11 @@ void TestRemplacementCarnet::sauvegardeParLienSansCopie()
     FichierFiches::Enregistrer(Chemin_, Version(2), {}, avant);
     const QStringList noms = QDir(SauvegardesCarnet::Dossier(Chemin_)).entryList(QDir::Files);
     QCOMPARE(noms.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral(R"(^peche\.adr\.000001\.\d{4}-\d\d-\d\d-\d{6}\.adr$)")).match(noms.first()).hasMatch(),
+    // Its name tells its bytes: the next save need not read it to know.
+    const QString hexadecimal = QString::fromLatin1(FichierFiches::Condensat(Version(1), {}).toHex());
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(^peche\.adr\.000001\.\d{4}-\d\d-\d\d-\d{6}\.%1\.adr$)").arg(hexadecimal))
+                 .match(noms.first())
+                 .hasMatch(),
              qPrintable(noms.first()));
     // The very file that was replaced, not a copy of it.
     struct stat etat {};

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -181,6 +182,9 @@ private:
     // The version the last replacement that went through kept apart, under
     // its own name until the next one goes through or a restore puts it back.
     std::optional<TCondensat> MiseAPart_;
+    // The version a restore killed after its rename put back while its
+    // backup stayed at its old number.
+    std::optional<TCondensat> RemiseInterrompue_;
     std::map<QString, TCopieModele> Copies_;
     // The writers' hidden files on the disk after the last step.
     std::set<QString> Restes_;
@@ -543,6 +547,11 @@ void TBanc::Restaurer(THasard &hasard, const TOptionsEnfant &options)
     if (apres && apres == MiseAPart_)
         MiseAPart_.reset();
     const bool gardee = apres && attendus.count(*apres);
+    if (fin.Signal != 0 && gardee && apres != avant) {
+        for (const auto &[chemin, condensat] : Lecteur_.Dossier(Sauvegardes_))
+            if (condensat == *apres)
+                RemiseInterrompue_ = apres;
+    }
     QString ecart;
     if (fin.Statut == 0 && apres != avant && !gardee)
         ecart = QStringLiteral("said done, but the logbook is none of the kept versions");
@@ -615,13 +624,17 @@ std::map<QString, TCondensat> TBanc::CopiesSurLeDisque()
     return copies;
 }
 
+// Among the numbered backups and the logbook: the version kept apart by a
+// replacement is its numbered twin by design, a writer's hidden leftover is
+// no kept version.
 bool Doublons(const std::map<QString, TCondensat> &gardees, const std::optional<TCondensat> &carnet)
 {
     std::set<TCondensat> vues;
     if (carnet)
         vues.insert(*carnet);
+    static const QRegularExpression numerotee(QStringLiteral(R"(^peche\.adr\.\d{6,}\.)"));
     for (const auto &[chemin, condensat] : gardees)
-        if (!vues.insert(condensat).second)
+        if (numerotee.match(QFileInfo(chemin).fileName()).hasMatch() && !vues.insert(condensat).second)
             return true;
     return false;
 }
@@ -660,8 +673,10 @@ void TBanc::Verifier(TGenre genre, const std::optional<TCondensat> &avant)
     if (!perdues.empty()) {
         const std::map<QString, TCondensat> gardees = Lecteur_.Dossier(Sauvegardes_);
         QString cle;
+        if (RemiseInterrompue_ && std::count(perdues.begin(), perdues.end(), *RemiseInterrompue_))
+            cle = QStringLiteral("restauration-tuee");
         // A restore has no excuse for a double: it knows what it put back.
-        if (Doublons(gardees, carnet))
+        else if (Doublons(gardees, carnet))
             cle = genre == TGenre::Restaurer ? QStringLiteral("restaurer-doublon") : QStringLiteral("doublon-garde");
         else if (genre == TGenre::Remplacer || genre == TGenre::EchecEnfant || genre == TGenre::TuerKill
                  || genre == TGenre::TuerTerm)

@@ -87,16 +87,7 @@ struct TDefautConnu {
     const char *Cle;
     const char *Quoi;
 };
-inline constexpr std::array<TDefautConnu, 1> DefautsConnus{{
-    // Seed 25, step 4293, once in two runs (timing): a backup and a later
-    // one holding the same bytes, during an import under a file size
-    // limit. A save compares the logbook with its backups by identity
-    // only (reading every backup of the same size at each save would cost
-    // too much): bytes that come back as the logbook by another way are
-    // kept again. Cause of this run's path not yet known. A double left by
-    // a restore is not this one: it fails the run.
-    {"doublon-garde", "a version kept twice pushes a distinct one out of the ten"},
-}};
+inline constexpr std::array<TDefautConnu, 0> DefautsConnus{};
 
 struct TConnu {
     int Fois = 0;

@@ -289,7 +289,7 @@ else
     # Made from exit()'s handlers too, the version kept has its date.
     for sauvegarde in "$dossier"/sauvegardes/*; do
         nom=$(basename "$sauvegarde")
-        echo "$nom" | grep -qE -- '\.[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.adr$' || echec "sauvegarde sans date : $nom"
+        echo "$nom" | grep -qE -- '\.[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(\.[0-9a-f]{32})?\.adr$' || echec "sauvegarde sans date : $nom"
     done
     [ "$(wc -c <"$carnet")" -eq 1280 ] || echec "le carnet n'a plus une fiche de 1280 octets"
     tail -c +513 "$carnet" | head -c 7 | cmp -s - "$temp/attendu" || echec "« Truite » n'est pas dans le carnet"
