@@ -29,6 +29,8 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -434,10 +436,28 @@ int Restaurer(const TDemande &demande)
     }
     // Kept before anything is replaced: a restore can always be undone.
     const bool gardee = !RefusCarnetOuvert::GarderVersionActuelle(carnet).isEmpty();
-    QStringList avertissements = RefusCarnetOuvert::Enregistrer(carnet, sauvegarde.Fiches, sauvegarde.Reste);
     // It is the logbook again: the files that held it go (the next save
     // keeps it anew), or the logbook would count twice among the ten and
-    // pruning would push a distinct version out.
+    // pruning would push a distinct version out. The file itself takes the
+    // logbook's place where it can: a restore killed between its save and
+    // the removal would leave the version at its old number, pruned too
+    // early if another program then wrote over the logbook.
+    // Its other names (the copy kept apart by a replacement) go after.
+    const QByteArray condensat = FichierFiches::Condensat(sauvegarde.Fiches, sauvegarde.Reste);
+    struct stat remis {};
+    std::uint64_t noms = 0;
+    if (::stat(QFile::encodeName(version.Chemin).constData(), &remis) == 0) {
+        for (const QString &fichier : version.Fichiers) {
+            struct stat autre {};
+            if (::stat(QFile::encodeName(fichier).constData(), &autre) == 0 && autre.st_dev == remis.st_dev
+                && autre.st_ino == remis.st_ino)
+                ++noms;
+        }
+    }
+    std::optional<QStringList> remise =
+        RefusCarnetOuvert::Remettre(carnet, version.Chemin, sauvegarde.Fiches.size(), condensat, noms);
+    QStringList avertissements =
+        remise ? *std::move(remise) : RefusCarnetOuvert::Enregistrer(carnet, sauvegarde.Fiches, sauvegarde.Reste);
     bool retirees = true;
     for (const QString &fichier : version.Fichiers)
         retirees &= QFile::remove(fichier) || !QFileInfo::exists(fichier);

@@ -9,6 +9,8 @@
 #include "SauvegardesCarnet.h"
 #include "TexteErreurSysteme.h"
 
+#include <functional>
+
 using MessagesSysteme::Cite;
 
 namespace RefusCarnetOuvert {
@@ -92,21 +94,41 @@ QStringList Elaguer(const TCarnetOuvert &carnet)
     return {FichierFiches::TexteAvertissement(FichierFiches::TAvertissement::SauvegardesNonElaguees)};
 }
 
-QStringList Enregistrer(TCarnetOuvert &carnet, const FichierFiches::TProduireFiches &produire, QByteArrayView reste)
+namespace {
+
+// What ecrire did, in the user's words: a refusal before the new logbook is
+// in place, what could not be done after; nullopt when it did nothing.
+std::optional<QStringList> Dire(const TCarnetOuvert &carnet,
+                                const std::function<std::optional<FichierFiches::TBilanEnregistrement>()> &ecrire)
 {
-    FichierFiches::TBilanEnregistrement bilan;
+    std::optional<FichierFiches::TBilanEnregistrement> bilan;
     try {
-        bilan = carnet.Enregistrer(produire, reste);
+        bilan = ecrire();
     } catch (const ECarnetModifie &) {
         RefuserCarnetChange(carnet.Chemin());
     } catch (const EInOutError &erreur) {
         throw ERefusCarnet(QStringLiteral("enregistrement du carnet %1 impossible\u00A0: %2")
                                .arg(Cite(carnet.Chemin()), TexteErreurSysteme(erreur)));
     }
+    if (!bilan)
+        return std::nullopt;
     QStringList avertissements;
-    for (const FichierFiches::TAvertissement avertissement : FichierFiches::ListeAvertissements(bilan.Avertissements))
+    for (const FichierFiches::TAvertissement avertissement : FichierFiches::ListeAvertissements(bilan->Avertissements))
         avertissements << FichierFiches::TexteAvertissement(avertissement);
     return avertissements;
+}
+
+}
+
+QStringList Enregistrer(TCarnetOuvert &carnet, const FichierFiches::TProduireFiches &produire, QByteArrayView reste)
+{
+    return *Dire(carnet, [&] { return std::optional(carnet.Enregistrer(produire, reste)); });
+}
+
+std::optional<QStringList> Remettre(TCarnetOuvert &carnet, const QString &sauvegarde, std::size_t nombre,
+                                    const QByteArray &condensat, std::uint64_t noms)
+{
+    return Dire(carnet, [&] { return carnet.Remettre(sauvegarde, nombre, condensat, noms); });
 }
 
 QStringList Enregistrer(TCarnetOuvert &carnet, std::span<const TFiche> fiches)

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 
 // The command's side of the open logbook: what it refuses, in the user's
@@ -29,6 +32,11 @@ QStringList Enregistrer(TCarnetOuvert &carnet, std::span<const TFiche> fiches, Q
 // Entries that come a slice at a time (an import that writes its rows as
 // it reads them); what produire throws leaves the logbook as it was.
 QStringList Enregistrer(TCarnetOuvert &carnet, const FichierFiches::TProduireFiches &produire);
+
+// A restore's save in one rename where it can (TCarnetOuvert::Remettre):
+// refuses as Enregistrer; nullopt when it cannot, nothing done.
+std::optional<QStringList> Remettre(TCarnetOuvert &carnet, const QString &sauvegarde, std::size_t nombre,
+                                    const QByteArray &condensat, std::uint64_t noms);
 
 // The current version kept among the backups, or a refusal: the backup's
 // path, "" for a logbook that has no file yet.

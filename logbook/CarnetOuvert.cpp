@@ -83,6 +83,27 @@ FichierFiches::TBilanEnregistrement TCarnetOuvert::Ecrire(const FichierFiches::T
     return bilan;
 }
 
+std::optional<FichierFiches::TBilanEnregistrement>
+TCarnetOuvert::Remettre(const QString &sauvegarde, std::size_t nombre, const QByteArray &condensat, std::uint64_t noms)
+{
+    std::optional<FichierFiches::TBilanEnregistrement> bilan;
+    try {
+        bilan = FichierFiches::Remettre(Chemin_, sauvegarde, Empreinte_, condensat, noms);
+    } catch (...) {
+        if (GardeeNouvelle_)
+            QFile::remove(Gardee_);
+        throw;
+    }
+    if (!bilan)
+        return bilan;
+    Empreinte_ = bilan->Empreinte;
+    BaseReprise_.reset();
+    Gardee_.clear();
+    GardeeNouvelle_ = false;
+    TraceCarnets::NoterEnregistrement(Chemin_, nombre, Empreinte_);
+    return bilan;
+}
+
 FichierFiches::TBilanEnregistrement TCarnetOuvert::Remplacer(std::span<const TFiche> fiches)
 {
     const FichierFiches::TBilanEnregistrement bilan =
@@ -96,7 +117,8 @@ TCarnetOuvert::TVersionGardee TCarnetOuvert::GarderVersionActuelle()
 {
     if (Empreinte_.Absent)
         return {};
-    const SauvegardesCarnet::TGardee gardee = SauvegardesCarnet::Garder(CheminReel::Cible(Chemin_), std::time(nullptr));
+    const SauvegardesCarnet::TGardee gardee = SauvegardesCarnet::Garder(CheminReel::Cible(Chemin_), std::time(nullptr),
+                                                                         Empreinte_.Condensat);
     if (gardee.Chemin.isEmpty())
         return {.Chemin = {}, .Erreur = gardee.Erreur};
     Gardee_ = gardee.Chemin;
@@ -106,7 +128,7 @@ TCarnetOuvert::TVersionGardee TCarnetOuvert::GarderVersionActuelle()
 
 bool TCarnetOuvert::Elaguer() const
 {
-    return SauvegardesCarnet::Elaguer(CheminReel::Cible(Chemin_));
+    return SauvegardesCarnet::Elaguer(CheminReel::Cible(Chemin_), Empreinte_.Condensat);
 }
 
 QString TCarnetOuvert::EcrireSecours(std::span<const TFiche> fiches, const QString &remplacee) const noexcept

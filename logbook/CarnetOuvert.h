@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -63,6 +65,12 @@ public:
     // of the version it put back, which the prune would count).
     FichierFiches::TBilanEnregistrement Enregistrer(const FichierFiches::TProduireFiches &produire,
                                                     QByteArrayView reste);
+    // A restore's save where it can be one rename: the kept file
+    // sauvegarde (nombre entries, of digest condensat, noms names) takes
+    // the logbook's place, as FichierFiches::Remettre. nullopt: it cannot,
+    // and nothing was done.
+    std::optional<FichierFiches::TBilanEnregistrement> Remettre(const QString &sauvegarde, std::size_t nombre,
+                                                                const QByteArray &condensat, std::uint64_t noms);
     // For a command that replaces the whole logbook: its current version is
     // kept among the backups now. The next save makes no second backup of
     // it; a save that fails removes the one made here, a twin of the

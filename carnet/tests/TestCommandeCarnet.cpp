@@ -195,6 +195,8 @@ private slots:
     void restaurerRefuseSansGarderLaVersionActuelle();
     void restaurerEtRevenirNeCoutentRien_data();
     void restaurerEtRevenirNeCoutentRien();
+    void restaurerRemetLaSauvegardeElleMeme_data();
+    void restaurerRemetLaSauvegardeElleMeme();
     void remplacementRateGardeLaVersionDuPrecedent();
     void enregistrementsRatesGardentUneFois();
     void restaurerSansCarnetNElagueQuApres();
@@ -1562,6 +1564,63 @@ void TestCommandeCarnet::restaurerEtRevenirNeCoutentRien()
         QVERIFY(!QFileInfo::exists(donnees.filePath("sauvegardes/peche.adr.avant-remplacement.adr")));
     QCOMPARE(VersionsDistinctes(carnet), versions);
     QCOMPARE(SauvegardesListe(donnees.filePath("sauvegardes")).size(), 10);
+}
+
+enum class Remise { MemesDroits, DroitsChanges, SansCarnet, AvantRemplacement, DeuxNoms };
+
+void TestCommandeCarnet::restaurerRemetLaSauvegardeElleMeme_data()
+{
+    QTest::addColumn<Remise>("remise");
+    QTest::newRow("mêmes droits") << Remise::MemesDroits;
+    QTest::newRow("droits changés depuis") << Remise::DroitsChanges;
+    QTest::newRow("carnet supprimé") << Remise::SansCarnet;
+    // Its second name, kept apart by the replacement, goes too.
+    QTest::newRow("celle d'avant le remplacement") << Remise::AvantRemplacement;
+    // Another name would still hold it: written anew.
+    QTest::newRow("sauvegarde à deux noms") << Remise::DeuxNoms;
+}
+
+// The backup put back becomes the logbook in one rename: no moment when
+// it is both, which a restore killed there would leave behind.
+void TestCommandeCarnet::restaurerRemetLaSauvegardeElleMeme()
+{
+    QFETCH(Remise, remise);
+    QTemporaryDir donnees;
+    const QString carnet = donnees.filePath("peche.adr");
+    EcrireOctets(carnet, FicheAccentuee());
+    const bool avantRemplacement = remise == Remise::AvantRemplacement;
+    for (int n = 1; n <= 3; ++n) {
+        EcrireOctets(donnees.filePath("ajout.csv"), EnTeteCsv + QByteArray::number(n) + "/06;;;Mer;\r\n");
+        const QStringList remplacer = avantRemplacement && n == 3 ? QStringList{"--remplacer", "--oui"} : QStringList{};
+        QCOMPARE(Lancer(QStringList{"importer", "ajout.csv", "--carnet", carnet} + remplacer, donnees.path()).Statut, 0);
+    }
+    const QString numero = avantRemplacement ? "1" : "2";
+    const QString chemin = SauvegardesListe(donnees.filePath("sauvegardes")).at(numero.toInt() - 1);
+    if (remise == Remise::DroitsChanges)
+        QCOMPARE(::chmod(QFile::encodeName(carnet).constData(), 0640), 0);
+    else if (remise == Remise::SansCarnet)
+        QVERIFY(QFile::remove(carnet));
+    else if (remise == Remise::DeuxNoms)
+        QCOMPARE(::link(QFile::encodeName(chemin).constData(), QFile::encodeName(donnees.filePath("ailleurs.adr")).constData()), 0);
+    const QByteArray octets = LireOctets(chemin);
+    const timespec ancienne[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), ancienne, 0), 0);
+    struct stat avant {};
+    QCOMPARE(::stat(QFile::encodeName(chemin).constData(), &avant), 0);
+
+    const std::time_t debut = std::time(nullptr);
+    const TResultat resultat = Lancer({"restaurer", numero, "--carnet", carnet}, donnees.path());
+    QVERIFY2(resultat.Statut == 0, qPrintable(resultat.Erreurs));
+    QCOMPARE(LireOctets(carnet), octets);
+    QVERIFY(!QFileInfo::exists(chemin));
+    QVERIFY(!QFileInfo::exists(donnees.filePath("sauvegardes/peche.adr.avant-remplacement.adr")));
+    // Dated as any save, not as the old version.
+    QVERIFY(QFileInfo(carnet).lastModified().toSecsSinceEpoch() >= debut);
+    struct stat apres {};
+    QCOMPARE(::stat(QFile::encodeName(carnet).constData(), &apres), 0);
+    QCOMPARE(apres.st_ino == avant.st_ino, remise != Remise::DeuxNoms);
+    if (remise == Remise::DroitsChanges)
+        QCOMPARE(apres.st_mode & 0777, 0640u);
 }
 
 // The version kept by a replacement stays until the next one is on disk:
