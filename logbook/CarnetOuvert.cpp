@@ -96,10 +96,7 @@ TCarnetOuvert::Remettre(const QString &sauvegarde, std::size_t nombre, const QBy
     }
     if (!bilan)
         return bilan;
-    Empreinte_ = bilan->Empreinte;
-    BaseReprise_.reset();
-    Gardee_.clear();
-    GardeeNouvelle_ = false;
+    DevenirVersion(bilan->Empreinte);
     TraceCarnets::NoterEnregistrement(Chemin_, nombre, Empreinte_);
     return bilan;
 }
