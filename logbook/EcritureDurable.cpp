@@ -180,6 +180,12 @@ TIssue TEcritureDurable::Remplacer() noexcept
 {
     if (::rename(Temporaire_.constData(), Cible_.constData()) != 0)
         return TIssue::DepuisErrno(errno);
+    // Over a second name of the same file (a kept version linked where it
+    // already was), rename does nothing and succeeds: the hidden name would
+    // stay for ever.
+    struct stat reste {};
+    if (::lstat(Temporaire_.constData(), &reste) == 0 && reste.st_dev == Etat_.st_dev && reste.st_ino == Etat_.st_ino)
+        ::unlink(Temporaire_.constData());
     Terminer();
     return {};
 }

@@ -2,7 +2,9 @@
 // through sudo) gives it back to them, with its mode, and what cannot be
 // given back is refused before anything is replaced.
 
+#include "AppelsSysteme.h"
 #include "EInOutError.h"
+#include "EcritureDurable.h"
 #include "FichierFiches.h"
 #include "SauvegardesCarnet.h"
 #include "SupportOctets.h"
@@ -41,6 +43,7 @@ private slots:
     void enregistrementParRootRendAuProprietaire_data();
     void enregistrementParRootRendAuProprietaire();
     void proprietaireQuOnNePeutRendreRefuse();
+    void secondNomDuMemeFichierNeLaissePasLeNomCache();
 };
 
 void TestEcritureDurable::enregistrementParRootRendAuProprietaire_data()
@@ -106,6 +109,34 @@ void TestEcritureDurable::proprietaireQuOnNePeutRendreRefuse()
     QCOMPARE(Etat(carnet).st_uid, uid_t(0));
     QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("peche.adr")});
+}
+
+// A version kept apart by a hard link may already have its name: the kept
+// copy of the last replacement is the very backup the next one keeps. A
+// rename between two names of one file does nothing and says it succeeded,
+// which left the writer's hidden name behind for ever.
+void TestEcritureDurable::secondNomDuMemeFichierNeLaissePasLeNomCache()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString sauvegarde = dossier.filePath(QStringLiteral("peche.adr.000001.adr"));
+    const QString cible = dossier.filePath(QStringLiteral("peche.adr.avant-remplacement.adr"));
+    EcrireOctets(sauvegarde, QByteArray(TailleFiche, 'v'));
+    QCOMPARE(::link(QFile::encodeName(sauvegarde).constData(), QFile::encodeName(cible).constData()), 0);
+
+    struct stat etat {};
+    const AppelsSysteme::TDescripteur source =
+        AppelsSysteme::OuvrirFichierOrdinaire(QFile::encodeName(sauvegarde), etat);
+    QVERIFY(source.EstOuvert());
+    {
+        TEcritureDurable ecriture(cible);
+        QVERIFY(ecriture.Lier(source.Fd()));
+        QVERIFY(ecriture.Preparer().Reussie());
+        QVERIFY(ecriture.Remplacer().Reussie());
+    }
+    QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("peche.adr.000001.adr"), QStringLiteral("peche.adr.avant-remplacement.adr")}));
+    QCOMPARE(Etat(cible).st_ino, Etat(sauvegarde).st_ino);
 }
 
 QTEST_GUILESS_MAIN(TestEcritureDurable)
