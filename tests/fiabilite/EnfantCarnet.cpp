@@ -4,8 +4,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +17,29 @@
 #include <vector>
 
 extern char **environ;
+
+namespace {
+
+bool HorlogeDecalee(const TOptionsEnfant &options)
+{
+    return std::any_of(options.Environnement.begin(), options.Environnement.end(), [](const QByteArray &variable) {
+        return variable.startsWith("LD_PRELOAD=") && variable.contains("libfaketime");
+    });
+}
+
+// libfaketime keeps its clock in shared memory named after the process and
+// removes it as the process ends; a child killed by a signal leaves it in
+// /dev/shm, and the tests must leave the machine as they found it.
+void RetirerHorloge(pid_t pid)
+{
+    for (const char *modele : {"/dev/shm/faketime_shm_%ld", "/dev/shm/sem.faketime_sem_%ld"}) {
+        char nom[64];
+        std::snprintf(nom, sizeof nom, modele, static_cast<long>(pid));
+        ::unlink(nom);
+    }
+}
+
+}
 
 TFinEnfant LancerEnfant(const QStringList &arguments, const TOptionsEnfant &options)
 {
@@ -82,5 +107,7 @@ TFinEnfant LancerEnfant(const QStringList &arguments, const TOptionsEnfant &opti
         fin.Statut = WEXITSTATUS(statut);
     else if (WIFSIGNALED(statut))
         fin.Signal = WTERMSIG(statut);
+    if (fin.Signal != 0 && HorlogeDecalee(options))
+        RetirerHorloge(pid);
     return fin;
 }
