@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +89,18 @@ int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu)
             break;
         lu += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+int RenommerSansRemplacer(const char *de, const char *vers) noexcept
+{
+    if (::renameat2(AT_FDCWD, de, AT_FDCWD, vers, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(de, vers) != 0)
+        return errno;
+    ::unlink(de);
     return 0;
 }
 

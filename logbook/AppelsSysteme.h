@@ -63,6 +63,12 @@ private:
 // the open's (O_NOFOLLOW...); etat receives the file's.
 TDescripteur OuvrirFichierOrdinaire(const QByteArray &nom, struct stat &etat, int drapeaux = 0);
 
+// Gives the file named de the name vers, never over a file (EEXIST), in
+// one step: a process killed between a link and the removal of the old
+// name would leave the file under both. Where the file system cannot (some
+// network ones), a link then the removal. 0 or errno.
+int RenommerSansRemplacer(const char *de, const char *vers) noexcept;
+
 // Reads up to taille bytes; lu says how many came before the end of the file.
 int LireTout(int fd, void *donnees, std::size_t taille, std::size_t &lu);
 

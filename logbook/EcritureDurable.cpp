@@ -192,16 +192,11 @@ TIssue TEcritureDurable::Remplacer() noexcept
 
 TIssue TEcritureDurable::Poser() noexcept
 {
-    if (::renameat2(AT_FDCWD, Temporaire_.constData(), AT_FDCWD, Cible_.constData(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return TIssue::DepuisErrno(errno);
-        // Where the file system cannot (some network ones), a link then
-        // the removal: a writer killed in between leaves a second name,
-        // which the next write in the folder removes as any leftover.
-        if (::link(Temporaire_.constData(), Cible_.constData()) != 0)
-            return TIssue::DepuisErrno(errno);
-        ::unlink(Temporaire_.constData());
-    }
+    // Where it takes a link then the removal, a writer killed in between
+    // leaves a second name, which the next write in the folder removes as
+    // any leftover.
+    if (const int erreur = AppelsSysteme::RenommerSansRemplacer(Temporaire_.constData(), Cible_.constData()))
+        return TIssue::DepuisErrno(erreur);
     Terminer();
     return {};
 }

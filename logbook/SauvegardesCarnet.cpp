@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <optional>
 #include <fcntl.h>
@@ -215,24 +214,17 @@ const TNumerotee *DejaGardee(const TIdentiteCarnet &carnet, const std::vector<TN
     return nullptr;
 }
 
-// Gives the backup the number suivant, never over a file, and in one
-// step: a process killed between a link and the removal of the old name
-// would leave the version kept twice. Where the file system cannot, a link
-// then the removal. Its path after, whether it moved or not.
+// Gives the backup the number suivant, never over a file and in one step
+// (else the version would be kept twice). Its path after, whether it moved
+// or not.
 QString LaPlusRecente(const TIdentiteCarnet &carnet, const TNumerotee &gardee, const QString &suivant, std::time_t quand,
                       const QByteArray &condensat)
 {
     const QString plusRecent = carnet.DossierSauvegardes() + QLatin1Char('/') + Nom(carnet, suivant, quand, condensat);
     const QByteArray ancien = QFile::encodeName(gardee.Chemin);
     const QByteArray nouveau = QFile::encodeName(plusRecent);
-    if (::renameat2(AT_FDCWD, ancien.constData(), AT_FDCWD, nouveau.constData(), RENAME_NOREPLACE) == 0)
-        return plusRecent;
-    if (errno != EINVAL && errno != ENOSYS)
-        return gardee.Chemin;
-    if (::link(ancien.constData(), nouveau.constData()) != 0)
-        return gardee.Chemin;
-    ::unlink(ancien.constData());
-    return plusRecent;
+    return AppelsSysteme::RenommerSansRemplacer(ancien.constData(), nouveau.constData()) == 0 ? plusRecent
+                                                                                               : gardee.Chemin;
 }
 
 // The logbook at carnet kept under the number after the highest ever kept
