@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -427,8 +428,8 @@ int Restaurer(const TDemande &demande)
     }
     if (sauvegarde.Empreinte.Absent)
         throw ERefusCarnet(QStringLiteral("la sauvegarde %1 a disparu").arg(Cite(version.Chemin)));
-    if (!carnet.Empreinte().Absent
-        && FichierFiches::Condensat(sauvegarde.Fiches, sauvegarde.Reste) == carnet.Empreinte().Condensat) {
+    const QByteArray condensat = FichierFiches::Condensat(sauvegarde.Fiches, sauvegarde.Reste);
+    if (!carnet.Empreinte().Absent && condensat == carnet.Empreinte().Condensat) {
         Afficher(STDOUT_FILENO, QStringLiteral("La version %1 (%2) est déjà celle du carnet %3\u00A0: rien n'est remplacé.")
                              .arg(numero)
                              .arg(Decrire(version), Cite(demande.Carnet)));
@@ -443,17 +444,9 @@ int Restaurer(const TDemande &demande)
     // the removal would leave the version at its old number, pruned too
     // early if another program then wrote over the logbook.
     // Its other names (the copy kept apart by a replacement) go after.
-    const QByteArray condensat = FichierFiches::Condensat(sauvegarde.Fiches, sauvegarde.Reste);
-    struct stat remis {};
-    std::uint64_t noms = 0;
-    if (::stat(QFile::encodeName(version.Chemin).constData(), &remis) == 0) {
-        for (const QString &fichier : version.Fichiers) {
-            struct stat autre {};
-            if (::stat(QFile::encodeName(fichier).constData(), &autre) == 0 && autre.st_dev == remis.st_dev
-                && autre.st_ino == remis.st_ino)
-                ++noms;
-        }
-    }
+    const auto noms = static_cast<std::uint64_t>(std::count_if(
+        version.Fichiers.cbegin(), version.Fichiers.cend(),
+        [&](const QString &fichier) { return MemeFichier(fichier, version.Chemin); }));
     std::optional<QStringList> remise =
         RefusCarnetOuvert::Remettre(carnet, version.Chemin, sauvegarde.Fiches.size(), condensat, noms);
     QStringList avertissements =
