@@ -13,7 +13,7 @@
 
 namespace DescriptionCopie {
 
-std::optional<QString> Decrire(const QString &chemin, std::span<const TFiche> carnet)
+std::optional<QString> Decrire(const QString &chemin, const ComparaisonFiches::TEmpreintesFiches &carnet)
 {
     // Two megabytes: the slice stays small beside the digests.
     constexpr std::size_t FichesParTranche = 1638;
@@ -36,7 +36,7 @@ std::optional<QString> Decrire(const QString &chemin, std::span<const TFiche> ca
         ComparaisonFiches::Ajouter(std::span(tranche).first(nombre), copie);
         reste -= nombre;
     }
-    return ComparaisonFiches::Resume(ComparaisonFiches::Comparer(ComparaisonFiches::EmpreintesDe(carnet), copie));
+    return ComparaisonFiches::Resume(ComparaisonFiches::Comparer(carnet, copie));
 }
 
 }

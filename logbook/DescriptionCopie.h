@@ -1,11 +1,10 @@
 #pragma once
 
-#include "TFiche.h"
+#include "ComparaisonFiches.h"
 
 #include <QString>
 
 #include <optional>
-#include <span>
 
 // A recovery copy told by what it changes in the logbook, as a replacement
 // is: « 1 fiche modifiée (fiche 3 : Lieu), 1 fiche ajoutée ».
@@ -15,10 +14,11 @@ namespace DescriptionCopie {
 // waiting, and its digests take about a thirteenth of it.
 inline constexpr qint64 TailleLueAuPlus = qint64(256) << 20;
 
-// What turning the logbook's entries carnet into those of the copy at
-// chemin changes, in one short sentence ("" when nothing). Nothing when
+// What turning the logbook's entries (carnet, their digests, taken once
+// for all the copies offered) into those of the copy at chemin changes, in
+// one short sentence ("" when nothing). Nothing when
 // the copy is not read: not a regular file of the user's own (never
 // waiting on a FIFO), larger than TailleLueAuPlus, or unreadable.
-std::optional<QString> Decrire(const QString &chemin, std::span<const TFiche> carnet);
+std::optional<QString> Decrire(const QString &chemin, const ComparaisonFiches::TEmpreintesFiches &carnet);
 
 }

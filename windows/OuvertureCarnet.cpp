@@ -66,7 +66,8 @@ TCause CauseLectureEnCours()
 
 // One copy, told by what it changes in the logbook, or by its size when it
 // is too large to read now. True when it was taken back.
-bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
+bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie,
+                 const ComparaisonFiches::TEmpreintesFiches &empreintes)
 {
     const qint64 nombre = copie.Taille / qint64(sizeof(TFiche));
     if (nombre == 0) {
@@ -82,7 +83,7 @@ bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
     QString texte = QStringLiteral("Une copie de secours %1 contient des fiches non enregistrées (%2).")
                         .arg(DateEnFrancais(copie.Quand), Fiches(nombre));
     if (const std::optional<QString> changements =
-            DescriptionCopie::Decrire(copie.Chemin, carnet.Carnet().DuFichier(table.Fiches())))
+            DescriptionCopie::Decrire(copie.Chemin, empreintes))
         texte += changements->isEmpty() ? QStringLiteral(" Ses fiches sont celles du carnet.")
                                         : QStringLiteral(" Par rapport au carnet\u00A0: %1.").arg(*changements);
     if (inconnue) {
@@ -124,8 +125,14 @@ bool OffrirCopie(TForm2 &carnet, const CopieSecours::TCopie &copie)
 // Each copy of the logbook in turn, newest first, until one is taken back.
 void OffrirCopies(TForm2 &carnet)
 {
-    for (const CopieSecours::TCopie &copie : CopieSecours::Lister(carnet.Carnet().Chemin()))
-        if (OffrirCopie(carnet, copie))
+    const QList<CopieSecours::TCopie> copies = CopieSecours::Lister(carnet.Carnet().Chemin());
+    if (copies.isEmpty())
+        return;
+    // The logbook's entries as the comparison sees them, once for every copy.
+    const ComparaisonFiches::TEmpreintesFiches empreintes =
+        ComparaisonFiches::EmpreintesDe(carnet.Carnet().DuFichier(carnet.Table().Fiches()));
+    for (const CopieSecours::TCopie &copie : copies)
+        if (OffrirCopie(carnet, copie, empreintes))
             return;
 }
 

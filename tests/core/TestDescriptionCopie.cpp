@@ -95,7 +95,7 @@ void TestDescriptionCopie::changementsDits()
     const QString chemin = dossier.filePath("peche.adr.2026-12-15-120100.adr");
     // The bytes of a record cut short are no entry.
     EcrireOctets(chemin, Carnet(copie) + "moitié");
-    QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(Carnet(carnet))).value_or(QStringLiteral("(non lue)")), phrase);
+    QCOMPARE(DescriptionCopie::Decrire(chemin, ComparaisonFiches::EmpreintesDe(Fiches(Carnet(carnet)))).value_or(QStringLiteral("(non lue)")), phrase);
 }
 
 // A large copy is followed entry by entry too; only entries identical by
@@ -128,7 +128,7 @@ void TestDescriptionCopie::grandeCopie()
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath("peche.adr.2026-12-15-120100.adr");
     EcrireOctets(chemin, copie);
-    QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(carnet)).value_or(QString()), phrase);
+    QCOMPARE(DescriptionCopie::Decrire(chemin, ComparaisonFiches::EmpreintesDe(Fiches(carnet))).value_or(QString()), phrase);
 }
 
 void TestDescriptionCopie::copiesNonLues_data()
@@ -162,7 +162,7 @@ void TestDescriptionCopie::copiesNonLues()
     }
     QElapsedTimer chrono;
     chrono.start();
-    QCOMPARE(DescriptionCopie::Decrire(chemin, Fiches(Carnet("AB"))), std::nullopt);
+    QCOMPARE(DescriptionCopie::Decrire(chemin, ComparaisonFiches::EmpreintesDe(Fiches(Carnet("AB")))), std::nullopt);
     QVERIFY(chrono.elapsed() < 1000);
 }
 
