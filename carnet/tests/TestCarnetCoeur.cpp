@@ -867,12 +867,8 @@ void TestCarnetCoeur::relireUnCarnetQuiAChangeRefuse()
     for (const QList<QByteArray> &entreTemps : {QList<QByteArray>{"A", "B"}, QList<QByteArray>{"A", "B", "C", "D"}}) {
         const std::vector<TFiche> ecrites = Lieux(entreTemps);
         EcrireOctets(chemin, QByteArray(reinterpret_cast<const char *>(ecrites.data()), qsizetype(ecrites.size() * sizeof(TFiche))));
-        try {
-            ComparaisonImport::Relire(chemin, comparaison, nouvelles, -1);
-            QFAIL("relu sans refus");
-        } catch (const ERefusCarnet &refus) {
-            QVERIFY2(refus.Message().contains(u"a été changé par un autre programme"), qPrintable(refus.Message()));
-        }
+        const QString dit = Refus([&] { ComparaisonImport::Relire(chemin, comparaison, nouvelles, -1); });
+        QVERIFY2(dit.contains(u"a été changé par un autre programme"), qPrintable(dit));
     }
 }
 
